@@ -1,0 +1,35 @@
+# Warnings as an INTERFACE target, linked PRIVATE by each of our targets, so third-party code
+# compiled alongside keeps its own flags.
+add_library(corvane_warnings INTERFACE)
+target_compile_options(corvane_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wnull-dereference -Wimplicit-fallthrough -Wsuggest-override)
+if(CORVANE_WARNINGS_AS_ERRORS)
+  target_compile_options(corvane_warnings INTERFACE -Werror)
+endif()
+
+# Sanitizers apply to everything built here, so instrumented and plain objects never mix.
+if(CORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(CORVANE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# corvane_add_test(name SOURCES ... LIBS ... [LABELS ...])
+function(corvane_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main corvane_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# corvane_check_exports(target expected_list_file): ctest compares nm -D with the promised list.
+function(corvane_check_exports target expected)
+  add_test(NAME ${target}_exports
+           COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPECTED=${expected}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  set_tests_properties(${target}_exports PROPERTIES LABELS unit)
+endfunction()
