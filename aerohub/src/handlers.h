@@ -1,0 +1,40 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "manager/shared_state.h"
+#include "utils/result.h"
+#include "ws/client_registry.h"
+
+namespace aerohub {
+
+// Work that lives in other subsystems; unset hooks answer with an error.
+struct HandlerHooks {
+  // Rebuilds the generated airport (or traffic) file from its raw dump; the error says why not.
+  std::function<Result<void, std::string>(const std::string& icao)> replayAirport;
+  std::function<Result<void, std::string>(const std::string& icao)> replayTraffic;
+};
+
+struct HandlerContext {
+  std::shared_ptr<ClientRegistry> registry;
+  BridgeState* state = nullptr;
+  HandlerHooks hooks;
+  // How long a relayed command may wait for the command monitor before the client is answered
+  // without it; the registry stays locked meanwhile, so this bounds every client's stall.
+  std::chrono::milliseconds relayTimeout{5000};
+};
+
+// Applies the first rule that matches one text frame from client `id`.
+boost::asio::awaitable<void> handleText(const std::string& text, const std::string& id, HandlerContext& ctx);
+
+// The object id of "RequestAIInfoData:<id>": 0 for anything that is not one unsigned 32-bit number.
+std::uint32_t parseAiRequestId(std::string_view text);
+
+}  // namespace aerohub

@@ -1,0 +1,173 @@
+// aerohub: the bridge between the simulator and the client application.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/fatal.h"
+#include "config/logger.h"
+#include "handlers.h"
+#include "manager/http_manager.h"
+#include "manager/microphone_monitor.h"
+#include "manager/shared_state.h"
+#include "manager/sim_collector.h"
+#include "manager/util_monitor.h"
+#include "ws.h"
+
+namespace {
+constexpr const char* kLogModule = "aerohub";
+constexpr const char* kVersion = "0.14.1.1";
+constexpr std::uint16_t kHttpsPort = 57699;
+constexpr std::uint16_t kHttpPort = 57698;
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace aerohub;
+
+// Before the logger and the fatal-error handler exist, a failed start can only say why and stop.
+[[noreturn]] void abortStart(const std::string& message) {
+  std::cerr << message << std::endl;
+  std::exit(1);
+}
+
+tcp::endpoint loopback(std::uint16_t port) {
+  return {asio::ip::make_address_v4("127.0.0.1"), port};
+}
+
+bool portFree(asio::io_context& io, std::uint16_t port) {
+  boost::system::error_code ec;
+  tcp::acceptor probe(io);
+  probe.open(tcp::v4(), ec);
+  if (!ec) probe.bind(loopback(port), ec);
+  if (!ec) probe.listen(asio::socket_base::max_listen_connections, ec);
+  return !ec;
+}
+
+// Binding happens when a server starts running; failing to bind ends the bridge.
+tcp::acceptor bindOrDie(asio::io_context& io, std::uint16_t port, const char* server) {
+  boost::system::error_code ec;
+  tcp::acceptor acceptor(io);
+  acceptor.open(tcp::v4(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(loopback(port), ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) fatalError(server, "cannot bind 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+  return acceptor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // 1. The runtime: one worker per processor.
+  const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
+  std::unique_ptr<asio::io_context> io;
+  try {
+    io = std::make_unique<asio::io_context>(static_cast<int>(workers));
+  } catch (const std::exception&) {
+    abortStart("Failed building the Runtime");
+  }
+
+  // 2-4. Fixed paths and the per-user folder.
+  const std::string certPath = "./server.crt";
+  const std::string keyPath = "./server.key";
+  const char* profile = std::getenv("USERPROFILE");
+  if (profile == nullptr) {
+    abortStart("Unable to read user profile, cannot create required config or log file, cannot continue");
+  }
+  const std::string dataFolder = std::string(profile) + "/AppData/LocalLow/Halvern/Corvane/";
+  const std::filesystem::path configPath = dataFolder + "config.json";
+  const std::filesystem::path logPath = dataFolder + "corvane.log";
+
+  // 5-6. Every run starts with a fresh log.
+  std::error_code ignored;
+  std::filesystem::remove(logPath, ignored);
+  if (auto opened = openLogger(logPath); !opened)
+    abortStart("cannot open the log: " + opened.error().message());
+
+  // 7. Editor-output mode.
+  static BridgeState state;
+  if (argc == 3) {
+    if (std::string(argv[2]) == "traffic") {
+      state.trafficEditorOutput.exchange(true);
+    } else {
+      state.airportEditorOutput.exchange(true);
+    }
+  }
+
+  // 8-10.
+  auto config = loadConfiguration(configPath);
+  if (!config) abortStart("invalid configuration " + configPath.string() + ": " + config.error());
+  auto registry = std::make_shared<ClientRegistry>();
+  installFatalErrorHandler();
+
+  AH_INFO("----  Running aerohub version: {} ----", kVersion);
+
+  // 12-13. The relay servers run only when both of their ports are free.
+  const bool httpsFree = portFree(*io, kHttpsPort);
+  const bool httpFree = portFree(*io, kHttpPort);
+  const bool relayEnabled = httpsFree && httpFree;
+  if (!relayEnabled) {
+    AH_WARN(
+        "One or both of the server addresses are not availble - unable to start both http and https servers");
+  } else {
+    AH_INFO("Creating the https sever");
+    AH_INFO("Done creating the https server, creating the http server");
+    AH_INFO("Done creating the http server");
+  }
+
+  // 14.
+  static HandlerContext ctx;
+  ctx.registry = registry;
+  ctx.state = &state;
+
+  // 15. The worker threads, once per process.
+  static std::atomic<bool> threadsStarted{false};
+  if (!threadsStarted.load()) {
+    std::thread([registry] { RunSimCollector(registry, state, 1); }).detach();
+    std::thread([] { RunCommandMonitor(state); }).detach();
+    std::thread([registry, configPath] {
+      auto bindings = loadConfiguration(configPath);
+      if (!bindings)
+        fatalError("push-to-talk monitor", "cannot load " + configPath.string() + ": " + bindings.error());
+      RunMicrophoneMonitor(configPath, bindings.value().key_bindings, registry, state);
+    }).detach();
+    threadsStarted.exchange(true);
+  }
+
+  // 16-17.
+  const std::uint16_t simPort = config.value().sim_port;
+  AH_INFO("Starting server version: '{}', at: 127.0.0.1:{}", kVersion, simPort);
+  asio::co_spawn(*io, runWsServer(bindOrDie(*io, simPort, "websocket server"), ctx), asio::detached);
+  std::unique_ptr<asio::ssl::context> tls;
+  if (relayEnabled) {
+    tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    boost::system::error_code ec;
+    tls->use_certificate_chain_file(certPath, ec);
+    if (ec) fatalError("https server", "cannot load certificate " + certPath + ": " + ec.message());
+    tls->use_private_key_file(keyPath, asio::ssl::context::pem, ec);
+    if (ec) fatalError("https server", "cannot load private key " + keyPath + ": " + ec.message());
+    asio::co_spawn(*io, runHttpServer(bindOrDie(*io, kHttpsPort, "https server"), RelayTarget{}, tls.get()),
+                   asio::detached);
+    asio::co_spawn(*io, runHttpServer(bindOrDie(*io, kHttpPort, "http server"), RelayTarget{}, nullptr),
+                   asio::detached);
+  }
+
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < workers; ++i) pool.emplace_back([&io] { io->run(); });
+  io->run();
+  for (auto& t : pool) t.join();
+
+  // 18. Every server has finished.
+  endProcess(0);
+}
