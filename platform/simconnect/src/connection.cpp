@@ -1,0 +1,217 @@
+#include "connection.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+namespace simconnect {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A host that stops reading must not hang the caller's thread for ever.
+constexpr int kSendTimeoutSeconds = 5;
+
+bool isLoopbackV4(const std::string& host) {
+  in_addr addr{};
+  if (inet_pton(AF_INET, host.c_str(), &addr) != 1) return false;
+  return (ntohl(addr.s_addr) >> 24) == 127;
+}
+
+}  // namespace
+
+std::optional<Endpoint> parseEndpoint(std::string_view text) {
+  std::string_view host;
+  std::string_view port;
+  if (!text.empty() && text.front() == '[') {
+    auto close = text.find(']');
+    if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
+      return std::nullopt;
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else {
+    auto colon = text.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
+    return std::nullopt;
+  Endpoint endpoint;
+  endpoint.port = static_cast<std::uint16_t>(value);
+  if (host == "localhost") {
+    endpoint.host = "127.0.0.1";
+  } else if (host == "::1") {
+    endpoint.host = "::1";
+  } else if (isLoopbackV4(std::string(host))) {
+    endpoint.host = std::string(host);
+  } else {
+    return std::nullopt;
+  }
+  return endpoint;
+}
+
+std::optional<Endpoint> endpointFromEnvironment() {
+  const char* value = std::getenv("SIMCONNECT_HOST");
+  if (value == nullptr || *value == '\0') {
+    return Endpoint{"127.0.0.1", static_cast<std::uint16_t>(SIMCONNECT_DEFAULT_PORT)};
+  }
+  return parseEndpoint(value);
+}
+
+std::size_t minimumMessageSize(DWORD id) {
+  switch (id) {
+    case SIMCONNECT_RECV_ID_EXCEPTION:
+      return sizeof(SIMCONNECT_RECV_EXCEPTION);
+    case SIMCONNECT_RECV_ID_OPEN:
+      return sizeof(SIMCONNECT_RECV_OPEN);
+    case SIMCONNECT_RECV_ID_EVENT:
+      return sizeof(SIMCONNECT_RECV_EVENT);
+    case SIMCONNECT_RECV_ID_SIMOBJECT_DATA:
+    case SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE:
+      return sizeof(SIMCONNECT_RECV_SIMOBJECT_DATA) - sizeof(DWORD);  // payload may be empty
+    case SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID:
+      return sizeof(SIMCONNECT_RECV_ASSIGNED_OBJECT_ID);
+    case SIMCONNECT_RECV_ID_FACILITY_DATA:
+      return sizeof(SIMCONNECT_RECV_FACILITY_DATA) - sizeof(DWORD);
+    case SIMCONNECT_RECV_ID_FACILITY_DATA_END:
+      return sizeof(SIMCONNECT_RECV_FACILITY_DATA_END);
+    case SIMCONNECT_RECV_ID_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST:
+      return sizeof(SIMCONNECT_RECV_LIST_TEMPLATE);
+    default:
+      return sizeof(SIMCONNECT_RECV);
+  }
+}
+
+std::unique_ptr<Connection> Connection::open(const Endpoint& endpoint, std::string_view name) {
+  const bool v6 = endpoint.host == "::1";
+  int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<Connection> connection(new Connection(fd));
+  int rc;
+  if (v6) {
+    sockaddr_in6 addr{};
+    addr.sin6_family = AF_INET6;
+    addr.sin6_port = htons(endpoint.port);
+    addr.sin6_addr = in6addr_loopback;
+    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  } else {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(endpoint.port);
+    if (inet_pton(AF_INET, endpoint.host.c_str(), &addr.sin_addr) != 1) return nullptr;
+    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  if (rc != 0) return nullptr;
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval timeout{kSendTimeoutSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+
+  auto hello = wire::Writer(wire::Op::kHello, 0).u32(wire::kMagic).u32(wire::kProtocolVersion).str(name);
+  if (connection->send(std::move(hello).finish()) != S_OK) return nullptr;
+  return connection;
+}
+
+Connection::~Connection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Connection::drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+HRESULT Connection::send(const std::vector<std::byte>& frame) {
+  if (fd_ < 0 || sendFailed_) return E_FAIL;
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A partly written frame leaves the stream unusable; what already arrived stays readable.
+      sendFailed_ = true;
+      ::shutdown(fd_, SHUT_WR);
+      return E_FAIL;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return S_OK;
+}
+
+void Connection::fill() {
+  while (fd_ >= 0) {
+    if (completeMessageSize()) return;
+    if (fd_ < 0) return;
+    if (inputStart_ > 0 && inputStart_ * 2 >= input_.size()) {
+      input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(inputStart_));
+      inputStart_ = 0;
+    }
+    const std::size_t old = input_.size();
+    input_.resize(old + kReadChunk);
+    ssize_t n = ::recv(fd_, input_.data() + old, kReadChunk, MSG_DONTWAIT);
+    input_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // End of stream or a socket error: the host is gone; what is buffered can still be handed out.
+    drop();
+  }
+}
+
+std::optional<std::size_t> Connection::completeMessageSize() {
+  const std::size_t available = input_.size() - inputStart_;
+  if (available < sizeof(SIMCONNECT_RECV)) return std::nullopt;
+  const std::byte* head = input_.data() + inputStart_;
+  const std::uint32_t size = wire::getU32(head);
+  const std::uint32_t id = wire::getU32(head + 8);
+  bool malformed = size < sizeof(SIMCONNECT_RECV) || size > SIMCONNECT_MAX_MESSAGE_SIZE;
+  if (!malformed && available >= size) {
+    malformed = size < minimumMessageSize(id);
+    if (!malformed && id == SIMCONNECT_RECV_ID_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST) {
+      const std::uint64_t entries = wire::getU32(head + 16);
+      malformed =
+          sizeof(SIMCONNECT_RECV_LIST_TEMPLATE) + entries * sizeof(SIMCONNECT_ENUMERATE_SIMOBJECT_LIVERY) >
+          size;
+    }
+  }
+  if (malformed) {
+    // Nothing after a bad frame can be trusted: the connection counts as lost from here on.
+    drop();
+    input_.clear();
+    inputStart_ = 0;
+    return std::nullopt;
+  }
+  if (available < size) return std::nullopt;
+  return size;
+}
+
+HRESULT Connection::next(SIMCONNECT_RECV** message, DWORD* size) {
+  auto length = completeMessageSize();
+  if (!length && fd_ >= 0) {
+    fill();
+    length = completeMessageSize();
+  }
+  if (!length) return E_FAIL;
+  current_.assign((*length + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t), 0);
+  std::memcpy(current_.data(), input_.data() + inputStart_, *length);
+  inputStart_ += *length;
+  if (inputStart_ == input_.size()) {
+    input_.clear();
+    inputStart_ = 0;
+  }
+  *message = reinterpret_cast<SIMCONNECT_RECV*>(current_.data());
+  if (size != nullptr) *size = static_cast<DWORD>(*length);
+  return S_OK;
+}
+
+}  // namespace simconnect

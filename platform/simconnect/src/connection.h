@@ -1,0 +1,66 @@
+// One client connection to the simulator host: a loopback socket, the request sender and the
+// message reader behind SimConnect_GetNextDispatch.
+#ifndef SIMCONNECT_CONNECTION_H
+#define SIMCONNECT_CONNECTION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SimConnect.h"
+#include "simconnect_wire.h"
+
+namespace simconnect {
+
+struct Endpoint {
+  std::string host;  // numeric loopback address
+  std::uint16_t port = 0;
+};
+
+// "127.0.0.1:PORT", "localhost:PORT" or "[::1]:PORT"; nothing for any other address.
+std::optional<Endpoint> parseEndpoint(std::string_view text);
+// SIMCONNECT_HOST, or the default loopback address when unset; nothing when set but unusable.
+std::optional<Endpoint> endpointFromEnvironment();
+
+// The smallest size a message of that kind can have; 12 for kinds without a fixed layout here.
+std::size_t minimumMessageSize(DWORD id);
+
+class Connection {
+ public:
+  // Connects and introduces the client by name; nothing when the host does not answer.
+  static std::unique_ptr<Connection> open(const Endpoint& endpoint, std::string_view name);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::uint32_t nextSendId() { return ++lastSendId_; }
+  std::uint32_t lastSendId() const { return lastSendId_; }
+
+  // S_OK once the whole frame is written; E_FAIL when the connection is gone.
+  HRESULT send(const std::vector<std::byte>& frame);
+  // S_OK with the next complete message; E_FAIL when none is waiting.
+  HRESULT next(SIMCONNECT_RECV** message, DWORD* size);
+  // True once requests can no longer be sent.
+  bool broken() const { return fd_ < 0 || sendFailed_; }
+
+ private:
+  explicit Connection(int fd) : fd_(fd) {}
+  void fill();
+  void drop();
+  std::optional<std::size_t> completeMessageSize();
+
+  int fd_;
+  bool sendFailed_ = false;
+  std::uint32_t lastSendId_ = 0;
+  std::vector<std::byte> input_;
+  std::size_t inputStart_ = 0;
+  std::vector<std::uint64_t> current_;  // 8-byte aligned copy of the message handed out
+};
+
+}  // namespace simconnect
+
+#endif  // SIMCONNECT_CONNECTION_H
