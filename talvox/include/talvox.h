@@ -1,0 +1,117 @@
+// Talvox: English text to speech, written as 16-bit mono WAV files.
+//
+//   if (Talvox_InitPhonemizerFromResource(1003, 1004) != TALVOX_OK) return;  // lexicon + configuration
+//   uint64_t voice = Talvox_LoadEmbeddedModel(1001, 22050);                   // 0 on failure
+//   Talvox_TextToFile(voice, "Cleared to land.", 0, 0.333f, 1.0f, 0.333f, "/tmp/out.wav");
+//   char ipa[256];
+//   int32_t n = Talvox_TextToIPA("Hello, world.", ipa, sizeof ipa);  // n >= sizeof ipa: truncated
+//   Talvox_Shutdown();                                                 // the library can start over
+//
+// Built-in resources: lexicons 1003 (American) and 1006 (British); voice configurations 1004, 1005
+// and 1008; voice models 1001, 1002 and 1007. The pairs that belong together are 1003/1004/1001,
+// 1006/1005/1002 and 1003/1008/1007.
+//
+// Threading: any thread may call any function at any time. The library has no threads of its own.
+// Text work (initialisation, eSpeak, TextToIPA, the phonemizing step of TextToFile) is serialised by
+// one lock, model loading and model runs by another; no function holds both. An eSpeak run blocks
+// every other text call until it ends.
+//
+// Ownership: strings passed in are NUL-terminated and only read during the call (texts in UTF-8).
+// Output buffers belong to the caller. Model handles belong to the library: release them with
+// Talvox_UnloadModel or all at once with Talvox_Shutdown; 0 is never a valid handle. Each
+// initialisation replaces the whole phonemizer, eSpeak settings included.
+//
+// Failures are reported by result value only; diagnostics go to the debug output (standard error
+// here), one line each, beginning "[Talvox] " or "[Phonemizer] ". No function throws or exits.
+#ifndef TALVOX_H
+#define TALVOX_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define TALVOX_EXPORT __declspec(dllexport)
+#else
+#define TALVOX_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Result codes. Negative codes name what was wrong with the state or the arguments of one export,
+// so the same value means different things for different exports (see each one); 10 to 14 come from
+// the synthesis functions.
+enum {
+  TALVOX_OK = 0,             // success
+  TALVOX_UNEXPECTED = -100,  // an unexpected internal error (out of memory, malformed data)
+
+  TALVOX_RESOURCE_DICTIONARY_FAILED = -1,  // lexicon resource missing, empty or malformed
+  TALVOX_RESOURCE_CONFIG_MISSING = -2,     // configuration resource missing or empty
+  TALVOX_RESOURCE_ID_MAP_FAILED = -3,      // configuration holds no usable phoneme id map
+
+  TALVOX_FILE_NULL_PATH = -1,          // a path is null; the current phonemizer is kept
+  TALVOX_FILE_DICTIONARY_FAILED = -2,  // lexicon file unreadable or malformed
+  TALVOX_FILE_CONFIG_FAILED = -3,      // configuration file unreadable or without a phoneme id map
+
+  TALVOX_ESPEAK_NULL_PATH = -1,    // the eSpeak NG path is null
+  TALVOX_ESPEAK_UNAVAILABLE = -2,  // the program is missing or is not eSpeak NG
+
+  TALVOX_NO_PHONEMIZER = -1,  // no initialisation has succeeded (TextToIPA, TextToFile)
+  TALVOX_BAD_ARGUMENT = -2,  // TextToIPA: null text or buffer, or size below 1; TextToFile: null text or path
+  TALVOX_NO_AUDIO = -3,      // TextToFile: the text has no phrases, or they produced no samples
+
+  TALVOX_UNKNOWN_HANDLE = 10,  // no model is loaded under this handle
+  TALVOX_BAD_IDS = 11,         // SynthesizeToFile: ids null, count below 1, or path null
+  TALVOX_NO_OUTPUT = 12,       // the model run produced no output
+  TALVOX_WRITE_FAILED = 13,    // the WAV file could not be written (or the sample rate is not positive)
+  TALVOX_RUNTIME_ERROR = 14    // the inference runtime reported an error
+};
+
+// Loads lexicon resource `dictionaryResourceId` and the phoneme id map of configuration resource
+// `configResourceId` (low 16 bits of each). 0; on failure -1, -2, -3 or -100 and no phonemizer at all.
+TALVOX_EXPORT int32_t Talvox_InitPhonemizerFromResource(int32_t dictionaryResourceId,
+                                                        int32_t configResourceId);
+
+// Same from files: a lexicon (binary, or text starting with "{") and a voice configuration.
+// 0; -1 when a path is null (nothing changes); -2, -3 or -100 and no phonemizer at all.
+TALVOX_EXPORT int32_t Talvox_InitPhonemizerFromFile(const char* dictionaryPath, const char* configPath);
+
+// Hands texts to the eSpeak NG program at `espeakPath` with `voice` (null means "en-us"); creates an
+// empty phonemizer first if none exists. 0; -1 path null; -2 not eSpeak NG (settings unchanged); -100.
+TALVOX_EXPORT int32_t Talvox_SetEspeakPath(const char* espeakPath, const char* voice);
+
+// 1 when a phonemizer exists and eSpeak mode is on; 0 otherwise.
+TALVOX_EXPORT int32_t Talvox_IsEspeakMode(void);
+
+// Writes the IPA of `text` into `buffer` (at most bufferSize - 1 bytes and a NUL; the cut may split a
+// UTF-8 character). The full IPA length in bytes, which exceeds bufferSize - 1 when the text was cut;
+// -1 no phonemizer; -2 null text or buffer, or bufferSize below 1; -100.
+TALVOX_EXPORT int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t bufferSize);
+
+// Loads voice model resource `modelResourceId` (low 16 bits), producing audio at `sampleRate` Hz.
+// A new handle (never 0); 0 on any failure.
+TALVOX_EXPORT uint64_t Talvox_LoadEmbeddedModel(int32_t modelResourceId, int32_t sampleRate);
+
+// Speaks `text` with model `handle` and writes the WAV file `wavPath`. 0; -1 no phonemizer; -2 text or
+// path null; -3 nothing to say; 10 unknown handle; 12, 13, 14 from the model run or the file; -100.
+TALVOX_EXPORT int32_t Talvox_TextToFile(uint64_t handle, const char* text, int32_t speakerId,
+                                        float noiseScale, float lengthScale, float noiseW,
+                                        const char* wavPath);
+
+// Runs model `handle` once on `idCount` phoneme ids and writes the WAV file `wavPath`.
+// 0; 10 unknown handle (tested first); 11 ids null, idCount below 1 or path null; 12, 13, 14.
+TALVOX_EXPORT int32_t Talvox_SynthesizeToFile(uint64_t handle, const int32_t* ids, int32_t idCount,
+                                              int32_t speakerId, float noiseScale, float lengthScale,
+                                              float noiseW, const char* wavPath);
+
+// Releases the model under `handle`; an unknown handle is ignored.
+TALVOX_EXPORT void Talvox_UnloadModel(uint64_t handle);
+
+// Releases every model, the inference runtime and the phonemizer; handles start again at 1.
+TALVOX_EXPORT void Talvox_Shutdown(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // TALVOX_H

@@ -1,0 +1,60 @@
+#include "debug_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <numeric>
+
+namespace talvox {
+namespace {
+
+std::mutex sinkLock;
+DebugCapture* activeCapture = nullptr;  // guarded by sinkLock
+
+void writeStandardError(std::string_view message) {
+  while (!message.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    message.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+void debugOutput(std::string_view message) noexcept {
+  std::lock_guard lock(sinkLock);
+  if (activeCapture == nullptr) {
+    writeStandardError(message);
+    return;
+  }
+  try {
+    activeCapture->messages_.emplace_back(message);
+  } catch (...) {
+    // Diagnostics must never fail the call that writes them.
+  }
+}
+
+DebugCapture::DebugCapture() {
+  std::lock_guard lock(sinkLock);
+  previous_ = activeCapture;
+  activeCapture = this;
+}
+
+DebugCapture::~DebugCapture() {
+  std::lock_guard lock(sinkLock);
+  activeCapture = previous_;
+}
+
+std::vector<std::string> DebugCapture::messages() const {
+  std::lock_guard lock(sinkLock);
+  return messages_;
+}
+
+std::string DebugCapture::text() const {
+  std::lock_guard lock(sinkLock);
+  return std::accumulate(messages_.begin(), messages_.end(), std::string());
+}
+
+}  // namespace talvox

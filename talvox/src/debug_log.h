@@ -1,0 +1,36 @@
+// The library's one diagnostic channel: the debugger output on Windows, standard error here.
+// Lines begin "[Talvox] " (export layer, synthesis) or "[Phonemizer] " and end with "\n".
+#ifndef TALVOX_DEBUG_LOG_H
+#define TALVOX_DEBUG_LOG_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvox {
+
+// Writes one message as one unit, so lines from several threads never interleave.
+void debugOutput(std::string_view message) noexcept;
+
+// While alive, every message goes into this object instead of standard error (tests).
+class DebugCapture {
+ public:
+  DebugCapture();
+  ~DebugCapture();
+  DebugCapture(const DebugCapture&) = delete;
+  DebugCapture& operator=(const DebugCapture&) = delete;
+
+  // Each message as it was written, in order.
+  std::vector<std::string> messages() const;
+  // Every message joined.
+  std::string text() const;
+
+ private:
+  friend void debugOutput(std::string_view message) noexcept;
+  DebugCapture* previous_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace talvox
+
+#endif  // TALVOX_DEBUG_LOG_H

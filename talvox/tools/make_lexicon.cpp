@@ -1,0 +1,192 @@
+// Builds a binary lexicon (u32 count, then u16 word length, word, u16 IPA length, IPA per entry)
+// from a word list and the project's supplementary list, phonemized word by word with eSpeak NG's
+// library. The command-line program gives other forms for some words, so the library it is.
+//
+//   talvox_make_lexicon --voice en-us --words LIST --supplement LIST --output FILE
+//
+// The output is rebuilt only when its inputs change: a key over the word lists, the voice, the
+// eSpeak NG version and its English dictionary is kept beside it, and a matching key leaves the
+// file untouched (so nothing that embeds it is rebuilt either).
+#include <espeak-ng/speak_lib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Changing how entries are made must change the key.
+constexpr std::string_view kFormat = "talvox-lexicon 2";
+
+struct Options {
+  std::string voice, words, supplement, output;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (flag == "--voice")
+      o.voice = argv[i + 1];
+    else if (flag == "--words")
+      o.words = argv[i + 1];
+    else if (flag == "--supplement")
+      o.supplement = argv[i + 1];
+    else if (flag == "--output")
+      o.output = argv[i + 1];
+    else
+      return std::nullopt;
+  }
+  if (argc % 2 == 0 || o.voice.empty() || o.words.empty() || o.supplement.empty() || o.output.empty()) {
+    return std::nullopt;
+  }
+  return o;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::string trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(" \t\r") - first + 1));
+}
+
+std::uint64_t fnv1a(std::uint64_t h, std::string_view bytes) {
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return h;
+}
+
+// The IPA of one word or phrase: eSpeak hands back one clause per call.
+std::string phonemize(const std::string& text) {
+  std::string ipa;
+  const void* cursor = text.c_str();
+  while (cursor != nullptr) {
+    const char* clause = espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+    if (clause == nullptr) break;
+    const std::string part = trim(clause);
+    if (part.empty()) continue;
+    if (!ipa.empty()) ipa += ' ';
+    ipa += part;
+  }
+  return ipa;
+}
+
+void putU16(std::string& out, std::size_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parseOptions(argc, argv);
+  if (!options) {
+    std::cerr << "usage: talvox_make_lexicon --voice V --words FILE --supplement FILE --output FILE\n";
+    return 2;
+  }
+  const auto words = readFile(options->words);
+  const auto supplement = readFile(options->supplement);
+  if (!words || !supplement) {
+    std::cerr << "talvox_make_lexicon: cannot read the word lists\n";
+    return 1;
+  }
+
+  const char* dataPath = nullptr;
+  const char* version = espeak_Info(&dataPath);
+  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0 ||
+      espeak_SetVoiceByName(options->voice.c_str()) != EE_OK) {
+    std::cerr << "talvox_make_lexicon: eSpeak NG has no voice " << options->voice << "\n";
+    return 1;
+  }
+  std::uint64_t key = fnv1a(0xcbf29ce484222325ULL, kFormat);
+  key = fnv1a(key, options->voice);
+  key = fnv1a(key, version != nullptr ? version : "");
+  key = fnv1a(key, readFile(std::string(dataPath != nullptr ? dataPath : "") + "/en_dict").value_or(""));
+  key = fnv1a(key, *words);
+  key = fnv1a(key, *supplement);
+  const std::string keyText = std::to_string(key) + "\n";
+  const std::string keyPath = options->output + ".key";
+  const std::string name = std::filesystem::path(options->output).filename().string();
+  if (std::filesystem::exists(options->output) && readFile(keyPath) == keyText) {
+    std::cout << name << ": up to date\n";
+    return 0;
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  // Word (lower case) to the text eSpeak reads for it; the supplement's entries win.
+  std::map<std::string, std::string> sources;
+  std::istringstream list(*words);
+  for (std::string line; std::getline(list, line);) {
+    line = trim(line);
+    if (!line.empty()) sources.emplace(lowerAscii(line), lowerAscii(line));
+  }
+  std::size_t supplementCount = 0;
+  std::istringstream extra(*supplement);
+  for (std::string line; std::getline(extra, line);) {
+    line = trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    // "word" alone, or "word<TAB>what to say for it" where the spelling misleads eSpeak.
+    const auto tab = line.find('\t');
+    const std::string word = lowerAscii(trim(line.substr(0, tab)));
+    const std::string spoken = tab == std::string::npos ? word : trim(line.substr(tab + 1));
+    sources.insert_or_assign(word, spoken);
+    ++supplementCount;
+  }
+
+  std::string entries;
+  std::uint32_t count = 0;
+  std::size_t silent = 0;
+  for (const auto& [word, spoken] : sources) {
+    const std::string ipa = phonemize(spoken);
+    if (ipa.empty() || word.size() > 0xFFFF || ipa.size() > 0xFFFF) {
+      ++silent;
+      continue;
+    }
+    putU16(entries, word.size());
+    entries += word;
+    putU16(entries, ipa.size());
+    entries += ipa;
+    ++count;
+  }
+  std::string file;
+  for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((count >> shift) & 0xFF);
+  file += entries;
+
+  const std::string temporary = options->output + ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    if (!out) {
+      std::cerr << "talvox_make_lexicon: cannot write " << temporary << "\n";
+      return 1;
+    }
+  }
+  std::filesystem::rename(temporary, options->output);
+  std::ofstream(keyPath, std::ios::trunc) << keyText;
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf(
+      "%s: %u entries (%zu from the supplementary list, %zu words without phonemes), %.1f MB, %.1f s\n",
+      name.c_str(), count, supplementCount, silent, static_cast<double>(file.size()) / 1e6, seconds);
+  return 0;
+}
