@@ -1,0 +1,86 @@
+#include "onnx_runtime.h"
+
+#include <dlfcn.h>
+
+#include "debug_log.h"
+
+namespace talvox::ort {
+namespace {
+
+const OrtApi* fetchApi() noexcept {
+  const OrtApiBase* base = OrtGetApiBase();
+  return base == nullptr ? nullptr : base->GetApi(kApiVersion);
+}
+
+// Taken once while the library loads, as every later call needs it.
+const OrtApi* const apiTable = fetchApi();
+
+void appendDirectMl(OrtSessionOptions* options, const ProviderLoader& loader) {
+  // The module is never closed: a provider may have registered state the runtime still uses.
+  void* module = loader.open ? loader.open(kDirectMlModule) : nullptr;
+  if (module == nullptr) {
+    debugOutput("[Talvox] DML provider not found, using CPU.\n");
+    return;
+  }
+  void* symbol = loader.symbol ? loader.symbol(module, kDirectMlAppender) : nullptr;
+  if (symbol == nullptr) {
+    debugOutput("[Talvox] DML appender symbol missing, using CPU.\n");
+    return;
+  }
+  auto append = reinterpret_cast<DirectMlAppender>(symbol);
+  Ptr<OrtStatus> status(append(options, 0));
+  if (status != nullptr) {
+    debugOutput("[Talvox] DML append failed, using CPU.\n");
+    return;
+  }
+  debugOutput("[Talvox] DirectML EP enabled.\n");
+}
+
+}  // namespace
+
+const OrtApi* apiOrNull() noexcept {
+  return apiTable;
+}
+
+const OrtApi& api() {
+  if (apiTable == nullptr) {
+    throw RuntimeError("inference runtime does not offer API version 23", ORT_FAIL);
+  }
+  return *apiTable;
+}
+
+void check(OrtStatus* status) {
+  if (status == nullptr) return;
+  Ptr<OrtStatus> owned(status);
+  const char* message = api().GetErrorMessage(status);
+  throw RuntimeError(message != nullptr ? message : "inference runtime error", api().GetErrorCode(status));
+}
+
+ProviderLoader systemProviderLoader() {
+  return {
+      [](const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); },
+      [](void* module, const char* name) { return dlsym(module, name); },
+  };
+}
+
+std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
+  const OrtApi& a = api();
+  auto runtime = std::make_shared<Runtime>();
+  OrtEnv* env = nullptr;
+  check(a.CreateEnv(ORT_LOGGING_LEVEL_WARNING, "Talvox", &env));
+  runtime->runtimeEnvironment.reset(env);
+
+  OrtSessionOptions* options = nullptr;
+  check(a.CreateSessionOptions(&options));
+  runtime->sessionOptions.reset(options);
+  check(a.SetSessionGraphOptimizationLevel(options, ORT_ENABLE_ALL));
+  // One core per run: concurrent callers queue on the session lock instead of fighting for cores.
+  check(a.SetIntraOpNumThreads(options, 1));
+  check(a.SetInterOpNumThreads(options, 1));
+  check(a.SetSessionExecutionMode(options, ORT_SEQUENTIAL));
+
+  appendDirectMl(options, loader);
+  return runtime;
+}
+
+}  // namespace talvox::ort

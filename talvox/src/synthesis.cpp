@@ -1,0 +1,118 @@
+#include "synthesis.h"
+
+#include <span>
+
+#include "debug_log.h"
+#include "wav_writer.h"
+
+namespace talvox {
+namespace {
+
+bool endsPhrase(char c) {
+  return c == '.' || c == '!' || c == '?';
+}
+
+void trimTrailingSpaces(std::string& s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+}  // namespace
+
+std::vector<Phrase> SplitPhrases(std::string_view text) {
+  std::vector<Phrase> phrases;
+  std::string current;
+  for (char c : text) {
+    if (c == ' ' && current.empty()) continue;
+    if (endsPhrase(c)) {
+      trimTrailingSpaces(current);
+      // A mark with nothing before it ("...", "?!") adds no phrase of its own.
+      if (current.empty()) continue;
+      current.push_back(c);
+      phrases.push_back({std::move(current), kSentencePauseSeconds});
+      current.clear();
+      continue;
+    }
+    current.push_back(c);
+  }
+  trimTrailingSpaces(current);
+  if (!current.empty()) phrases.push_back({std::move(current), 0.0F});
+  return phrases;
+}
+
+std::int64_t PauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexcept {
+  const float samples = static_cast<float>(sampleRate) * pauseSeconds;
+  if (!(samples > 0.0F)) return 0;
+  return static_cast<std::int64_t>(samples);
+}
+
+int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, std::uint64_t handle, const char* text,
+                   std::int32_t speakerId, const Scales& scales, const char* path) {
+  try {
+    if (!phonemes.available()) {
+      debugOutput("[Talvox] Phonemizer not initialized.\n");
+      return kSynthNoPhonemizer;
+    }
+    if (text == nullptr || path == nullptr) return kSynthNullArgument;
+    // Held to the end, so an unload on another thread cannot free it under the runs.
+    const std::shared_ptr<const VoiceModel> model = engine.findModel(handle);
+    if (model == nullptr) return kSynthUnknownHandle;
+
+    const std::vector<Phrase> phrases = SplitPhrases(text);
+    if (phrases.empty()) {
+      debugOutput("[Talvox] No phrases to synthesize.\n");
+      return kSynthNoAudio;
+    }
+
+    std::vector<float> audio;
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+      const std::optional<std::vector<std::int64_t>> ids = phonemes.phraseIds(phrases[i].text);
+      if (!ids) {
+        // Shut down or failed re-initialisation on another thread since the last phrase.
+        debugOutput("[Talvox] Phonemizer not initialized.\n");
+        return kSynthNoPhonemizer;
+      }
+      if (!ids->empty()) {
+        RunResult run = engine.RunVoiceModel(*model, *ids, speakerId, scales);
+        if (run.code != 0) return run.code;
+        if (audio.size() + run.samples.size() > kWavMaxSamples) return kSynthWriteFailed;
+        audio.insert(audio.end(), run.samples.begin(), run.samples.end());
+      }
+      const bool last = i + 1 == phrases.size();
+      if (phrases[i].pauseSeconds > 0.0F && !last) {
+        const std::int64_t pause = PauseSampleCount(model->sampleRate, phrases[i].pauseSeconds);
+        if (audio.size() + static_cast<std::uint64_t>(pause) > kWavMaxSamples) {
+          return kSynthWriteFailed;
+        }
+        audio.insert(audio.end(), static_cast<std::size_t>(pause), 0.0F);
+      }
+    }
+    if (audio.empty()) {
+      debugOutput("[Talvox] All phrases produced empty audio.\n");
+      return kSynthNoAudio;
+    }
+    return WriteWav(path, model->sampleRate, audio) ? kSynthOk : kSynthWriteFailed;
+  } catch (...) {
+    return kSynthUnexpected;
+  }
+}
+
+int SynthesizeIds(SynthesisEngine& engine, std::uint64_t handle, const std::int32_t* ids, std::int32_t count,
+                  std::int32_t speakerId, const Scales& scales, const char* path) {
+  try {
+    const std::shared_ptr<const VoiceModel> model = engine.findModel(handle);
+    if (model == nullptr) return kSynthUnknownHandle;
+    if (ids == nullptr || count < 1 || path == nullptr) return kSynthBadIds;
+
+    const std::span<const std::int32_t> given(ids, static_cast<std::size_t>(count));
+    const std::vector<std::int64_t> wide(given.begin(), given.end());
+    // The samples go to the file straight from the runtime's buffer, under the session lock.
+    return engine.RunVoiceModel(
+        *model, wide, speakerId, scales, [&](std::span<const float> samples, std::span<const std::int64_t>) {
+          return WriteWav(path, model->sampleRate, samples) ? kSynthOk : kSynthWriteFailed;
+        });
+  } catch (...) {
+    return kRunRuntimeError;
+  }
+}
+
+}  // namespace talvox

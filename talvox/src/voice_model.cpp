@@ -1,0 +1,223 @@
+#include "voice_model.h"
+
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "resources.h"
+
+namespace talvox {
+namespace {
+
+// Input names in the order the models declare them.
+constexpr std::array<const char*, 4> kInputNames = {"input", "input_lengths", "scales", "sid"};
+
+ort::Ptr<OrtValue> tensorOver(const OrtMemoryInfo* memory, void* data, std::size_t bytes,
+                              std::span<const std::int64_t> shape, ONNXTensorElementDataType type) {
+  OrtValue* value = nullptr;
+  ort::check(ort::api().CreateTensorWithDataAsOrtValue(memory, data, bytes, shape.data(), shape.size(), type,
+                                                       &value));
+  return ort::Ptr<OrtValue>(value);
+}
+
+struct OutputView {
+  std::span<const float> samples;
+  std::vector<std::int64_t> shape;
+};
+
+// Output 0 read as a flat run of floats, whatever order the model gives its dimensions in.
+OutputView samplesOf(OrtValue* output) {
+  const OrtApi& api = ort::api();
+  OrtTensorTypeAndShapeInfo* rawInfo = nullptr;
+  ort::check(api.GetTensorTypeAndShape(output, &rawInfo));
+  ort::Ptr<OrtTensorTypeAndShapeInfo> info(rawInfo);
+
+  ONNXTensorElementDataType type = ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
+  ort::check(api.GetTensorElementType(info.get(), &type));
+  if (type != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) {
+    throw ort::RuntimeError("model output 0 is not a float tensor", ORT_INVALID_GRAPH);
+  }
+  std::size_t rank = 0;
+  ort::check(api.GetDimensionsCount(info.get(), &rank));
+  std::vector<std::int64_t> dims(rank);
+  ort::check(api.GetDimensions(info.get(), dims.data(), dims.size()));
+  std::size_t count = 1;
+  for (std::int64_t d : dims) {
+    if (d < 0) throw ort::RuntimeError("model output has an unknown dimension", ORT_FAIL);
+    const auto size = static_cast<std::size_t>(d);
+    if (size != 0 && count > std::numeric_limits<std::size_t>::max() / sizeof(float) / size) {
+      throw ort::RuntimeError("model output is too large", ORT_FAIL);
+    }
+    count *= size;
+  }
+  void* data = nullptr;
+  ort::check(api.GetTensorMutableData(output, &data));
+  if (count != 0 && data == nullptr) {
+    throw ort::RuntimeError("model output has no data", ORT_FAIL);
+  }
+  return {{static_cast<const float*>(data), count}, std::move(dims)};
+}
+
+}  // namespace
+
+SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader)
+    : providerLoader_(std::move(providerLoader)) {}
+
+SynthesisEngine::~SynthesisEngine() {
+  Shutdown();
+}
+
+bool SynthesisEngine::ensureRuntimeLocked() {
+  if (runtime_ != nullptr) return true;
+  try {
+    runtime_ = ort::createRuntime(providerLoader_);
+  } catch (const ort::RuntimeError&) {
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t SynthesisEngine::addModelLocked(std::span<const std::uint8_t> modelBytes,
+                                              std::int32_t sampleRate) {
+  if (modelBytes.empty()) return 0;
+  try {
+    const OrtApi& api = ort::api();
+    auto model = std::make_shared<VoiceModel>();
+    model->runtime = runtime_;
+    model->sampleRate = sampleRate;
+    // The bytes are handed over in place; the runtime parses them and keeps nothing pointing in.
+    OrtSession* session = nullptr;
+    ort::check(api.CreateSessionFromArray(runtime_->runtimeEnvironment.get(), modelBytes.data(),
+                                          modelBytes.size(), runtime_->sessionOptions.get(), &session));
+    model->session.reset(session);
+
+    OrtAllocator* allocator = nullptr;
+    ort::check(api.GetAllocatorWithDefaultOptions(&allocator));
+    std::size_t outputCount = 0;
+    ort::check(api.SessionGetOutputCount(session, &outputCount));
+    model->outputNames.reserve(outputCount);
+    for (std::size_t i = 0; i < outputCount; ++i) {
+      char* name = nullptr;
+      ort::check(api.SessionGetOutputName(session, i, allocator, &name));
+      std::unique_ptr<char, std::function<void(char*)>> owned(
+          name, [allocator](char* p) { allocator->Free(allocator, p); });
+      model->outputNames.emplace_back(name);
+    }
+
+    const std::uint64_t handle = nextHandle.fetch_add(1);
+    modelRegistry.emplace(handle, std::move(model));
+    return handle;
+  } catch (const ort::RuntimeError&) {
+    return 0;
+  }
+}
+
+std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampleRate) {
+  std::lock_guard lock(sessionLock);
+  if (!ensureRuntimeLocked()) return 0;
+  return addModelLocked(findResource(resourceId & 0xFFFF), sampleRate);
+}
+
+std::uint64_t SynthesisEngine::LoadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
+                                                       std::int32_t sampleRate) {
+  std::lock_guard lock(sessionLock);
+  if (!ensureRuntimeLocked()) return 0;
+  return addModelLocked(modelBytes, sampleRate);
+}
+
+std::shared_ptr<const VoiceModel> SynthesisEngine::findModel(std::uint64_t handle) {
+  std::lock_guard lock(sessionLock);
+  auto it = modelRegistry.find(handle);
+  return it == modelRegistry.end() ? nullptr : it->second;
+}
+
+void SynthesisEngine::UnloadModel(std::uint64_t handle) {
+  // A synthesis that still holds the model keeps it until it ends; otherwise it is released here.
+  std::lock_guard lock(sessionLock);
+  modelRegistry.erase(handle);
+}
+
+void SynthesisEngine::Shutdown() {
+  std::lock_guard lock(sessionLock);
+  // Sessions first, then the options and the environment, unless a running synthesis still holds
+  // some of them: the last holder then releases them in the same order.
+  modelRegistry.clear();
+  runtime_.reset();
+  nextHandle.store(1);
+}
+
+std::size_t SynthesisEngine::loadedModelCount() {
+  std::lock_guard lock(sessionLock);
+  return modelRegistry.size();
+}
+
+bool SynthesisEngine::runtimeReady() {
+  std::lock_guard lock(sessionLock);
+  return runtime_ != nullptr;
+}
+
+RunResult SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids,
+                                         std::int32_t speakerId, const Scales& scales) {
+  RunResult result;
+  result.code = RunVoiceModel(model, ids, speakerId, scales,
+                              [&](std::span<const float> samples, std::span<const std::int64_t> shape) {
+                                result.samples.assign(samples.begin(), samples.end());
+                                result.shape.assign(shape.begin(), shape.end());
+                                return 0;
+                              });
+  if (result.code != 0) {
+    result.samples.clear();
+    result.shape.clear();
+  }
+  return result;
+}
+
+int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids,
+                                   std::int32_t speakerId, const Scales& scales,
+                                   const SampleConsumer& consumer) {
+  try {
+    const OrtApi& api = ort::api();
+    OrtMemoryInfo* rawMemory = nullptr;
+    ort::check(api.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &rawMemory));
+    ort::Ptr<OrtMemoryInfo> memory(rawMemory);
+
+    // The tensors wrap these buffers without copying; the runtime only reads inputs.
+    auto* idData = const_cast<std::int64_t*>(ids.data());
+    std::int64_t idCount = static_cast<std::int64_t>(ids.size());
+    std::array<float, 3> scaleData = {scales.noiseScale, scales.lengthScale, scales.noiseW};
+    std::int64_t speaker = speakerId;
+    const std::array<std::int64_t, 2> idShape = {1, idCount};
+    const std::array<std::int64_t, 1> oneShape = {1};
+    const std::array<std::int64_t, 1> scaleShape = {3};
+
+    std::array<ort::Ptr<OrtValue>, 4> inputs = {
+        tensorOver(memory.get(), idData, ids.size_bytes(), idShape, ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64),
+        tensorOver(memory.get(), &idCount, sizeof idCount, oneShape, ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64),
+        tensorOver(memory.get(), scaleData.data(), sizeof scaleData, scaleShape,
+                   ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT),
+        tensorOver(memory.get(), &speaker, sizeof speaker, oneShape, ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64),
+    };
+    const std::array<const OrtValue*, 4> inputValues = {inputs[0].get(), inputs[1].get(), inputs[2].get(),
+                                                        inputs[3].get()};
+    std::vector<const char*> outputNames;
+    outputNames.reserve(model.outputNames.size());
+    for (const std::string& name : model.outputNames) outputNames.push_back(name.c_str());
+
+    std::lock_guard lock(sessionLock);
+    std::vector<OrtValue*> rawOutputs(outputNames.size(), nullptr);
+    OrtStatus* status =
+        api.Run(model.session.get(), nullptr, kInputNames.data(), inputValues.data(), inputValues.size(),
+                outputNames.data(), outputNames.size(), rawOutputs.data());
+    std::vector<ort::Ptr<OrtValue>> outputs;
+    outputs.reserve(rawOutputs.size());
+    for (OrtValue* value : rawOutputs) outputs.emplace_back(value);
+    ort::check(status);
+    if (outputs.empty() || outputs.front() == nullptr) return kRunNoOutput;
+    const OutputView view = samplesOf(outputs.front().get());
+    return consumer(view.samples, view.shape);
+  } catch (const ort::RuntimeError&) {
+    return kRunRuntimeError;
+  }
+}
+
+}  // namespace talvox

@@ -1,0 +1,96 @@
+// Voice models: loading them into inference sessions, keeping them under numeric handles, and running
+// one on a sequence of phoneme ids.
+#ifndef TALVOX_VOICE_MODEL_H
+#define TALVOX_VOICE_MODEL_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "onnx_runtime.h"
+
+namespace talvox {
+
+struct VoiceModel {
+  // Declared first so that it is released last: the session needs its environment to the end.
+  std::shared_ptr<ort::Runtime> runtime;
+  ort::Ptr<OrtSession> session;
+  std::int32_t sampleRate = 0;
+  std::vector<std::string> outputNames;
+};
+
+// The "scales" input, in the order the model takes it.
+struct Scales {
+  float noiseScale = 0.333F;
+  float lengthScale = 1.0F;
+  float noiseW = 0.333F;
+};
+
+// Results of a model run besides success (0).
+inline constexpr int kRunNoOutput = 12;
+inline constexpr int kRunRuntimeError = 14;
+
+struct RunResult {
+  int code = 0;
+  std::vector<float> samples;
+  std::vector<std::int64_t> shape;  // of output 0, as the model gave it
+};
+
+// Receives the samples of a run (and the output's shape) while the session lock is still held;
+// returns its own result code.
+using SampleConsumer =
+    std::function<int(std::span<const float> samples, std::span<const std::int64_t> shape)>;
+
+// The loaded models and the runtime objects they share, guarded by one lock. The library keeps one
+// for the process; tests make their own.
+class SynthesisEngine {
+ public:
+  explicit SynthesisEngine(ort::ProviderLoader providerLoader = ort::systemProviderLoader());
+  ~SynthesisEngine();
+  SynthesisEngine(const SynthesisEngine&) = delete;
+  SynthesisEngine& operator=(const SynthesisEngine&) = delete;
+
+  // Loads built-in model resource `resourceId` (low 16 bits). The handle, or 0 on any failure.
+  std::uint64_t LoadVoiceModel(int resourceId, std::int32_t sampleRate);
+  // The same from bytes the caller keeps alive for the call.
+  std::uint64_t LoadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
+
+  // The model under `handle`, kept alive for the caller even if it is unloaded meanwhile; null when
+  // unknown.
+  std::shared_ptr<const VoiceModel> findModel(std::uint64_t handle);
+
+  void UnloadModel(std::uint64_t handle);
+  // Drops every model and the runtime objects; handles start again at 1.
+  void Shutdown();
+
+  // Runs `model` once; samples on success, else kRunNoOutput or kRunRuntimeError.
+  RunResult RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
+                          const Scales& scales);
+  // Runs `model` once and hands the samples to `consumer` in place, under the session lock. The
+  // consumer's result, or kRunNoOutput or kRunRuntimeError.
+  int RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
+                    const Scales& scales, const SampleConsumer& consumer);
+
+  std::size_t loadedModelCount();
+  bool runtimeReady();
+
+ private:
+  bool ensureRuntimeLocked();
+  std::uint64_t addModelLocked(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
+
+  ort::ProviderLoader providerLoader_;
+  std::mutex sessionLock;
+  std::shared_ptr<ort::Runtime> runtime_;  // runtimeEnvironment and sessionOptions
+  std::unordered_map<std::uint64_t, std::shared_ptr<VoiceModel>> modelRegistry;
+  std::atomic<std::uint64_t> nextHandle{1};
+};
+
+}  // namespace talvox
+
+#endif  // TALVOX_VOICE_MODEL_H

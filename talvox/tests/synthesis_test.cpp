@@ -1,0 +1,304 @@
+#include "synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "debug_log.h"
+#include "wav_test_util.h"
+#include "wav_writer.h"
+
+namespace talvox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// SplitPhrases ----------------------------------------------------------------------------------
+
+struct SplitCase {
+  const char* text;
+  std::vector<std::pair<std::string, float>> phrases;
+};
+
+class SplitPhrasesTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitPhrasesTable, CutsAtSentenceMarks) {
+  std::vector<std::pair<std::string, float>> got;
+  for (const Phrase& p : SplitPhrases(GetParam().text)) got.emplace_back(p.text, p.pauseSeconds);
+  EXPECT_EQ(got, GetParam().phrases) << "text «" << GetParam().text << "»";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitPhrasesTable,
+    ::testing::Values(SplitCase{"Hello world", {{"Hello world", 0.0F}}},
+                      SplitCase{"Hi. Bye.", {{"Hi.", 0.35F}, {"Bye.", 0.35F}}},
+                      SplitCase{"Wait... now", {{"Wait.", 0.35F}, {"now", 0.0F}}}, SplitCase{"  ?! ", {}},
+                      SplitCase{"...", {}}, SplitCase{"", {}}, SplitCase{"   ", {}},
+                      SplitCase{"Really?! Yes", {{"Really?", 0.35F}, {"Yes", 0.0F}}},
+                      SplitCase{"word   .", {{"word.", 0.35F}}},
+                      // Only spaces are trimmed: other white space and commas belong to the phrase.
+                      SplitCase{"\tone,  two\nthree. ", {{"\tone,  two\nthree.", 0.35F}}},
+                      SplitCase{"a.b", {{"a.", 0.35F}, {"b", 0.0F}}}, SplitCase{"tail  ", {{"tail", 0.0F}}}));
+
+TEST(PauseSamples, FloatProductTruncated) {
+  EXPECT_EQ(PauseSampleCount(22050, 0.35F), 7717);
+  EXPECT_EQ(PauseSampleCount(16000, 0.35F), 5600);
+  EXPECT_EQ(PauseSampleCount(0, 0.35F), 0);
+  EXPECT_EQ(PauseSampleCount(-22050, 0.35F), 0);
+  EXPECT_EQ(PauseSampleCount(22050, 0.0F), 0);
+}
+
+// Flows -----------------------------------------------------------------------------------------
+
+// Stands in for the phonemizer: one id per byte of the phrase, framed like the real map does.
+class FakePhonemes : public PhonemeIdSource {
+ public:
+  bool present = true;
+  // Called before each phrase; may change `present` or throw, like another thread could.
+  std::function<void(const std::string&)> beforePhrase;
+  std::map<std::string, std::vector<std::int64_t>> overrides;
+  std::vector<std::string> asked;
+
+  bool available() override { return present; }
+
+  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
+    asked.push_back(phrase);
+    if (beforePhrase) beforePhrase(phrase);
+    if (!present) return std::nullopt;
+    return idsFor(phrase);
+  }
+
+  std::vector<std::int64_t> idsFor(const std::string& phrase) const {
+    if (auto it = overrides.find(phrase); it != overrides.end()) return it->second;
+    std::vector<std::int64_t> ids = {1, 0};
+    for (unsigned char c : phrase) ids.insert(ids.end(), {static_cast<std::int64_t>(c % 100 + 14), 0});
+    ids.push_back(2);
+    return ids;
+  }
+};
+
+ort::ProviderLoader noProvider() {
+  return {[](const char*) -> void* { return nullptr; }, nullptr};
+}
+
+class SynthesisFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("talvox_synthesis_test_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    handle_ = engine_.LoadVoiceModel(1001, 22050);
+    ASSERT_NE(handle_, 0U);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+
+  int text(const char* t, const std::string& file, std::uint64_t handle = 0) {
+    return SynthesizeText(engine_, phonemes_, handle == 0 ? handle_ : handle, t, 7, scales_, file.c_str());
+  }
+
+  // The samples one model run gives for a phrase, as they appear in a file.
+  std::vector<std::int16_t> phrasePcm(const std::string& phrase) {
+    auto model = engine_.findModel(handle_);
+    const RunResult run = engine_.RunVoiceModel(*model, phonemes_.idsFor(phrase), 7, scales_);
+    EXPECT_EQ(run.code, 0);
+    std::vector<std::int16_t> pcm;
+    for (float s : run.samples) pcm.push_back(SampleToPcm16(s));
+    return pcm;
+  }
+
+  SynthesisEngine engine_{noProvider()};
+  FakePhonemes phonemes_;
+  Scales scales_{0.333F, 1.0F, 0.333F};
+  std::uint64_t handle_ = 0;
+  fs::path dir_;
+};
+
+TEST_F(SynthesisFlow, OnePhraseIsExactlyTheModelsSamples) {
+  const std::string file = path("hello.wav");
+  ASSERT_EQ(text("Hello world", file), 0);
+  const ParsedWav wav = readWav(file);
+  EXPECT_EQ(wav.u32(24), 22050U);
+  EXPECT_EQ(wav.samples(), phrasePcm("Hello world"));
+  EXPECT_EQ(phonemes_.asked, std::vector<std::string>{"Hello world"});
+}
+
+TEST_F(SynthesisFlow, SentencesAreJoinedBySilenceButNotFollowedByIt) {
+  const std::string file = path("hibye.wav");
+  ASSERT_EQ(text("Hi. Bye.", file), 0);
+  std::vector<std::int16_t> expected = phrasePcm("Hi.");
+  expected.insert(expected.end(), 7717, 0);
+  const std::vector<std::int16_t> bye = phrasePcm("Bye.");
+  expected.insert(expected.end(), bye.begin(), bye.end());
+  EXPECT_EQ(readWav(file).samples(), expected);
+
+  ASSERT_EQ(text("Wait... now", file), 0);
+  EXPECT_EQ(phonemes_.asked, (std::vector<std::string>{"Hi.", "Bye.", "Wait.", "now"}));
+  expected = phrasePcm("Wait.");
+  expected.insert(expected.end(), 7717, 0);
+  const std::vector<std::int16_t> now = phrasePcm("now");
+  expected.insert(expected.end(), now.begin(), now.end());
+  EXPECT_EQ(readWav(file).samples(), expected);
+}
+
+TEST_F(SynthesisFlow, ArgumentAndStateErrorsInTheirOrder) {
+  DebugCapture capture;
+  const std::string file = path("never.wav");
+  EXPECT_EQ(text("  ?! ", file), kSynthNoAudio);
+  EXPECT_EQ(text("...", file), kSynthNoAudio);
+  EXPECT_EQ(capture.text(), "[Talvox] No phrases to synthesize.\n[Talvox] No phrases to synthesize.\n");
+  EXPECT_EQ(text("Hello", file, 999), kSynthUnknownHandle);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, nullptr, 0, scales_, file.c_str()),
+            kSynthNullArgument);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, "Hello", 0, scales_, nullptr), kSynthNullArgument);
+  // The phonemizer is checked before anything else, even null arguments.
+  phonemes_.present = false;
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, 999, nullptr, 0, scales_, nullptr), kSynthNoPhonemizer);
+  EXPECT_NE(capture.text().find("[Talvox] Phonemizer not initialized.\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(SynthesisFlow, AFailingPhraseEndsTheCallWithoutAFile) {
+  const std::string file = path("fail.wav");
+  phonemes_.overrides["Bye."] = {1, 0, 5000, 0, 2};  // beyond the model's symbol table
+  EXPECT_EQ(text("Hi. Bye. Again.", file), kRunRuntimeError);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(phonemes_.asked, (std::vector<std::string>{"Hi.", "Bye."})) << "stops at the failure";
+}
+
+TEST_F(SynthesisFlow, EmptyIdListsAreSkippedAndAllEmptyIsNoAudio) {
+  DebugCapture capture;
+  const std::string file = path("empty.wav");
+  phonemes_.overrides["One."] = {};
+  phonemes_.overrides["Two"] = {};
+  EXPECT_EQ(text("One.", file), kSynthNoAudio);
+  EXPECT_EQ(text("Two", file), kSynthNoAudio);
+  EXPECT_EQ(capture.text(),
+            "[Talvox] All phrases produced empty audio.\n"
+            "[Talvox] All phrases produced empty audio.\n");
+  EXPECT_FALSE(fs::exists(file));
+  // A phrase without ids still leaves its pause, and a pause is audio.
+  ASSERT_EQ(text("One. Two", file), 0);
+  EXPECT_EQ(readWav(file).samples(), std::vector<std::int16_t>(7717, 0));
+  ASSERT_EQ(text("One. Hi", file), 0);
+  std::vector<std::int16_t> expected(7717, 0);
+  const std::vector<std::int16_t> hi = phrasePcm("Hi");
+  expected.insert(expected.end(), hi.begin(), hi.end());
+  EXPECT_EQ(readWav(file).samples(), expected);
+}
+
+TEST_F(SynthesisFlow, PhonemizerRemovedBetweenPhrasesEndsWithMinusOne) {
+  const std::string file = path("gone.wav");
+  phonemes_.beforePhrase = [&](const std::string& phrase) {
+    if (phrase == "Second.") phonemes_.present = false;
+  };
+  EXPECT_EQ(text("First. Second.", file), kSynthNoPhonemizer);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(SynthesisFlow, UnexpectedErrorsBecomeMinus100) {
+  phonemes_.beforePhrase = [](const std::string&) { throw std::runtime_error("parse"); };
+  EXPECT_EQ(text("Hello", path("x.wav")), kSynthUnexpected);
+}
+
+TEST_F(SynthesisFlow, FileProblemsAre13) {
+  EXPECT_EQ(text("Hello", path("no/such/folder/out.wav")), kSynthWriteFailed);
+  const std::uint64_t silentRate = engine_.LoadVoiceModel(1001, 0);
+  const std::string file = path("rate0.wav");
+  EXPECT_EQ(text("Hello. There.", file, silentRate), kSynthWriteFailed);
+  EXPECT_EQ(SynthesizeIds(engine_, silentRate, std::vector<std::int32_t>{1, 0, 20, 0, 2}.data(), 5, 0,
+                          scales_, file.c_str()),
+            kSynthWriteFailed);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(SynthesisFlow, IdsToFile) {
+  const std::vector<std::int32_t> ids = {1, 0, 20, 0, 59, 0, 24, 0, 27, 0, 2};
+  const std::string file = path("ids.wav");
+  ASSERT_EQ(SynthesizeIds(engine_, handle_, ids.data(), static_cast<std::int32_t>(ids.size()), 7, scales_,
+                          file.c_str()),
+            0);
+  const RunResult direct = engine_.RunVoiceModel(
+      *engine_.findModel(handle_), std::vector<std::int64_t>(ids.begin(), ids.end()), 7, scales_);
+  std::vector<std::int16_t> expected;
+  for (float s : direct.samples) expected.push_back(SampleToPcm16(s));
+  EXPECT_EQ(readWav(file).samples(), expected);
+
+  // The handle is tested before the arguments.
+  const char* out = file.c_str();
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 0, 0, scales_, out), kSynthBadIds);
+  EXPECT_EQ(SynthesizeIds(engine_, 999, ids.data(), 0, 0, scales_, out), kSynthUnknownHandle);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), -4, 0, scales_, out), kSynthBadIds);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, nullptr, 3, 0, scales_, out), kSynthBadIds);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 3, 0, scales_, nullptr), kSynthBadIds);
+  // A speaker the model does not have is the runtime's error; the old file is left alone.
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 3, 100000, scales_, out), kRunRuntimeError);
+  EXPECT_EQ(readWav(file).samples(), expected);
+}
+
+TEST_F(SynthesisFlow, UnloadedMidwayTheRunningCallFinishes) {
+  const std::string file = path("unload.wav");
+  phonemes_.beforePhrase = [&](const std::string& phrase) {
+    if (phrase == "Two.") {
+      engine_.UnloadModel(handle_);
+      engine_.Shutdown();
+    }
+  };
+  EXPECT_EQ(text("One. Two. Three.", file), 0);
+  EXPECT_EQ(engine_.loadedModelCount(), 0U);
+  EXPECT_GT(readWav(file).samples().size(), 2U * 7717U);
+  EXPECT_EQ(text("One.", file), kSynthUnknownHandle);
+}
+
+// Several threads synthesizing, loading and unloading at once; run under ThreadSanitizer too.
+TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
+  SynthesisEngine engine(noProvider());
+  const fs::path dir = fs::temp_directory_path() / "talvox_synthesis_stress";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::uint64_t shared = engine.LoadVoiceModel(1002, 22050);
+  ASSERT_NE(shared, 0U);
+  std::atomic<std::uint64_t> churn{0};
+  std::atomic<int> unexpected{0};
+
+  auto worker = [&](int t) {
+    FakePhonemes phonemes;
+    const std::string file = (dir / ("t" + std::to_string(t) + ".wav")).string();
+    for (int i = 0; i < 5; ++i) {
+      const int a = SynthesizeText(engine, phonemes, shared, "Tower. Cleared to land", t, {}, file.c_str());
+      if (a != 0) ++unexpected;
+      // A model another thread may unload at any moment: either it works or it is unknown.
+      const int b = SynthesizeText(engine, phonemes, churn.load(), "Roger.", t, {}, file.c_str());
+      if (b != 0 && b != kSynthUnknownHandle) ++unexpected;
+    }
+  };
+  auto churner = [&] {
+    for (int i = 0; i < 8; ++i) {
+      const std::uint64_t h = engine.LoadVoiceModel(i % 2 == 0 ? 1001 : 1007, 22050);
+      churn.store(h);
+      std::this_thread::yield();
+      engine.UnloadModel(h);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) threads.emplace_back(worker, t);
+  threads.emplace_back(churner);
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(engine.loadedModelCount(), 1U);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace talvox
