@@ -85,15 +85,19 @@ message(STATUS "Talvox voice models built from the synthetic generator: ${TALVOX
 # Tests.
 set(_talvox_synth_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
 corvane_add_test(talvox_wav_test SOURCES ${_talvox_synth_tests}/wav_writer_test.cpp
-                 LIBS talvox_core LABELS unit talvox)
+                 LIBS talvox_core LABELS unit)
 corvane_add_test(talvox_voice_model_test SOURCES ${_talvox_synth_tests}/voice_model_test.cpp
-                 LIBS talvox_core LABELS unit talvox)
+                 LIBS talvox_core LABELS unit)
 list(JOIN TALVOX_SYNTHETIC_VOICES "," _talvox_synthetic_list)
 target_compile_definitions(talvox_voice_model_test PRIVATE
   TALVOX_SYNTHETIC_VOICES="${_talvox_synthetic_list}")
 corvane_add_test(talvox_synthesis_test SOURCES ${_talvox_synth_tests}/synthesis_test.cpp
-                 LIBS talvox_core LABELS unit talvox)
+                 LIBS talvox_core LABELS unit)
 corvane_add_test(talvox_synthesis_exports_test
                  SOURCES ${_talvox_synth_tests}/synthesis_exports_test.cpp
-                 LIBS Talvox LABELS unit talvox)
+                 LIBS Talvox LABELS unit)
 target_include_directories(talvox_synthesis_exports_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src)
+
+# The C++ runtime's template instances in talvox_core carry default visibility; only the Talvox_
+# functions are the library's interface.
+target_link_options(Talvox PRIVATE -Wl,--exclude-libs,ALL)
