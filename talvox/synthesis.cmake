@@ -101,3 +101,11 @@ target_include_directories(talvox_synthesis_exports_test PRIVATE ${CMAKE_CURRENT
 # The C++ runtime's template instances in talvox_core carry default visibility; only the Talvox_
 # functions are the library's interface.
 target_link_options(Talvox PRIVATE -Wl,--exclude-libs,ALL)
+
+if(CORVANE_BENCHMARKS)
+  find_package(benchmark QUIET)
+  if(benchmark_FOUND)
+    add_executable(talvox_synthesis_bench ${_talvox_synth_tests}/synthesis_benchmark.cpp)
+    target_link_libraries(talvox_synthesis_bench PRIVATE talvox_core benchmark::benchmark corvane_warnings)
+  endif()
+endif()
