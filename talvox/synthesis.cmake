@@ -109,3 +109,7 @@ if(CORVANE_BENCHMARKS)
     target_link_libraries(talvox_synthesis_bench PRIVATE talvox_core benchmark::benchmark corvane_warnings)
   endif()
 endif()
+
+# A command-line speaker for demonstrations: text in, WAV file out, through the exports only.
+add_executable(talvox_speak ${CMAKE_CURRENT_LIST_DIR}/tools/talvox_speak.cpp)
+target_link_libraries(talvox_speak PRIVATE Talvox corvane_warnings)
