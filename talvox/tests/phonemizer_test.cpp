@@ -1,0 +1,154 @@
+#include "phonemizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources.h"
+#include "support/lexicon_fixture.h"
+
+namespace talvox {
+namespace {
+
+using testing::binaryLexicon;
+
+TEST(NormalizeText, KeepsLettersMarksAndSingleSpaces) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"Hello, World.", "hello, world."},
+      {"  Spaces \t\n here\r\v\f ", "spaces here"},
+      {"Runway 27L!", "runway l!"},
+      {"it's a half-way (point); \"really\"?", "it's a half-way point really?"},
+      {"café Zürich", "caf zrich"},  // bytes of 0x80 and above are never letters
+      {"12345 $%&*", ""},
+      {"", ""},
+      {std::string_view("a\0b", 3), "ab"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Phonemizer::NormalizeText(c.in), c.out) << c.in;
+}
+
+TEST(TokenizeText, WordsMarksAndSpaces) {
+  EXPECT_EQ(Phonemizer::TokenizeText("wait... what?! x-ray o'clock"),
+            (std::vector<std::string_view>{"wait", ".", ".", ".", " ", "what", "?", "!", " ", "x-ray", " ",
+                                           "o'clock"}));
+  EXPECT_EQ(Phonemizer::TokenizeText("-'"), (std::vector<std::string_view>{"-'"}));
+  EXPECT_TRUE(Phonemizer::TokenizeText("").empty());
+}
+
+TEST(LetterToSound, RulesOfBothTables) {
+  const struct {
+    std::string_view word, ipa;
+  } cases[] = {
+      {"zorbflux", "zɑɹbflʌks"},
+      {"knight's", "nɪts"},  // kn, i, silent gh, t, nothing for the apostrophe, s
+      {"gym", "dʒim"},       // g before y, y not first
+      {"yes", "jɛs"},        // y first
+      {"cat", "kæt"},
+      {"cell", "sɛll"},
+      {"cycle", "siklɛ"},  // c before y soft, before l hard
+      {"gas", "ɡæs"},
+      {"thoughts", "θaʊts"},
+      {"whistle", "wɪstlɛ"},
+      {"queen", "kwin"},
+      {"phrase", "fɹæsɛ"},
+      {"wrong", "ɹɑŋ"},
+      {"chick", "tʃɪk"},
+      {"shawl", "ʃɔl"},
+      {"rain", "ɹeɪn"},
+      {"boys", "bɔɪs"},
+      {"food", "fud"},
+      {"box", "bɑks"},
+      {"qq", ""},
+      {"gh-q'", ""},
+      {"'", ""},
+      {"-", ""},
+      {"THINK", "θɪnk"},  // upper case reads like lower case; "nk" is no digraph
+  };
+  for (const auto& c : cases) EXPECT_EQ(Phonemizer::LetterToSound(c.word), c.ipa) << c.word;
+}
+
+TEST(LetterNameTable, EveryLetterAndNothingElse) {
+  const std::string_view names[] = {"ˈeɪ",   "bˈiː",       "sˈiː",  "dˈiː", "ˈiː", "ˈɛf",  "dʒˈiː",
+                                    "ˈeɪtʃ", "ˈaɪ",        "dʒˈeɪ", "kˈeɪ", "ˈɛl", "ˈɛm",  "ˈɛn",
+                                    "ˈoʊ",   "pˈiː",       "kjˈuː", "ˈɑːɹ", "ˈɛs", "tˈiː", "jˈuː",
+                                    "vˈiː",  "dˈʌbəljˌuː", "ˈɛks",  "wˈaɪ", "zˈiː"};
+  for (char c = 'a'; c <= 'z'; ++c) {
+    EXPECT_EQ(LetterNameTable(c), names[c - 'a']) << c;
+    EXPECT_EQ(LetterNameTable(static_cast<char>(c - 'a' + 'A')), names[c - 'a']) << c;
+  }
+  for (const char c : {'0', '\'', '-', ' ', '\xC3'}) EXPECT_EQ(LetterNameTable(c), std::nullopt);
+}
+
+class SmallLexicon : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(phonemizer.LoadLexiconBinary(bytes.data(), bytes.size())); }
+
+  const std::vector<std::uint8_t> bytes = binaryLexicon({{"hello", "həlˈoʊ"},
+                                                         {"world", "wˈɜːld"},
+                                                         {"a", "ə"},
+                                                         {"i", "aɪ"},
+                                                         {"x-ray", "ˈɛksɹˈeɪ"},
+                                                         {"o'clock", "əklˈɑːk"},
+                                                         {"qq", ""}});
+  Phonemizer phonemizer;
+};
+
+TEST_F(SmallLexicon, LookupWordOrder) {
+  EXPECT_EQ(phonemizer.LookupWord("a"), "ˈeɪ");  // the letter name beats the lexicon
+  EXPECT_EQ(phonemizer.LookupWord("I"), "ˈaɪ");
+  EXPECT_EQ(phonemizer.LookupWord("HeLLo"), "həlˈoʊ");
+  EXPECT_EQ(phonemizer.LookupWord("X-Ray"), "ˈɛksɹˈeɪ");
+  EXPECT_EQ(phonemizer.LookupWord("zorbflux"), "zɑɹbflʌks");
+  EXPECT_EQ(phonemizer.LookupWord("'"), "");
+}
+
+TEST_F(SmallLexicon, PhonemizeTextJoinsWordsMarksAndSpaces) {
+  const struct {
+    std::string_view text, ipa;
+  } cases[] = {
+      {"Hello, world.", "həlˈoʊ, wˈɜːld."},
+      {"Hello world", "həlˈoʊ wˈɜːld"},
+      {"hello,world", "həlˈoʊ,wˈɜːld"},  // a space follows a mark only when the text had one
+      {"Hello 27 world", "həlˈoʊ wˈɜːld"},
+      {"Hello 27.", "həlˈoʊ ."},
+      {"...", "..."},
+      {"  hello  ", "həlˈoʊ"},
+      {"I, a", "ˈaɪ, ˈeɪ"},
+      {"x-ray o'clock", "ˈɛksɹˈeɪ əklˈɑːk"},
+      {"qq world", " wˈɜːld"},  // an empty pronunciation still leaves its space
+      {"world qq", "wˈɜːld"},
+      {"1234 ###", ""},
+      {"日本語", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
+}
+
+class BuiltInPhonemizer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto bytes = findResource(kLexiconAmerican);
+    ASSERT_TRUE(phonemizer.LoadLexiconBinary(bytes.data(), bytes.size()));
+  }
+  Phonemizer phonemizer;
+};
+
+TEST_F(BuiltInPhonemizer, AmericanExamples) {
+  const struct {
+    std::string_view text, ipa;
+  } cases[] = {
+      {"Hello, world.", "həlˈoʊ, wˈɜːld."},
+      {"Wait...  what?!", "wˈeɪt... wˌʌt?!"},
+      {"Cleared to land, runway 27.", "klˈɪɹd tuː lˈænd, ɹˈʌnweɪ ."},
+      {"I see a plane", "ˈaɪ sˈiː ˈeɪ plˈeɪn"},
+      {"  Spaces   here  ", "spˈeɪsᵻz hˈɪɹ"},
+      {"x-ray", "ˈɛksɹˈeɪ"},
+      {"Zorbflux", "zɑɹbflʌks"},
+      {"Gyzzqx", "dʒizzks"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
+}
+
+}  // namespace
+}  // namespace talvox
