@@ -1,0 +1,78 @@
+#include "sim_types/airport_assembly.h"
+
+#include <chrono>
+
+#include "config/logger.h"
+#include "sim_types/airport_json.h"
+#include "utils/airport_output.h"
+#include "utils/duration_text.h"
+#include "utils/path_calculator.h"
+
+namespace aerohub {
+namespace {
+
+constexpr const char* kLogModule = "aerohub::sim_types::airport_assembly";
+
+void writeTaxiNetwork(JsonWriter& w, const JSONCollector& collection, const std::string& icao) {
+  const auto started = std::chrono::steady_clock::now();
+  PathCalculator calculator;
+  const std::size_t skipped = calculator.buildPointsFromPaths(collection.taxi_paths, collection.taxi_points,
+                                                              collection.gates, collection.taxi_names);
+  if (skipped > 0) {
+    AH_WARN("Skipped {} taxi paths of airport {} that name a taxi point or parking spot that does not exist",
+            skipped, icao);
+  }
+  AH_INFO("Time to create points from paths: {} for airport: {}\n",
+          durationText(std::chrono::steady_clock::now() - started), icao);
+  calculator.buildNetwork();
+  w.key("rawTaxiPoints");
+  calculator.writePoints(w);
+  AH_INFO("Total time to create airport paths: {} for airport: {}\n",
+          durationText(std::chrono::steady_clock::now() - started), icao);
+}
+
+}  // namespace
+
+std::string buildAirportJson(const JSONCollector& collection) {
+  if (!collection.airport) return "{}";
+  const FacilityData& airport = *collection.airport;
+  JsonWriter w;
+  w.beginObject();
+  writeAirportHeader(w, airport);
+  w.key("gates").beginArray();
+  for (const GateData& gate : collection.gates) writeGate(w, gate);
+  w.endArray();
+  w.key("runways").beginArray();
+  for (const RunwayData& runway : collection.runways) writeRunwayEnds(w, runway, collection.starts);
+  w.endArray();
+  writeProcedures(w, collection.approaches, collection.sids, collection.stars);
+  writeComms(w, collection.frequencies);
+  writeTaxiNetwork(w, collection, airport.icao);
+  w.endObject();
+  return w.take();
+}
+
+Result<std::filesystem::path, std::string> assembleAndWriteAirport(const JSONCollector& collection,
+                                                                   bool editorOutput) {
+  AirportFiles files;
+  std::string stem = "Unknown";
+  if (collection.airport) {
+    stem = collection.airport->icao;
+    if (!isPlainAirportCode(stem)) {
+      const std::string message = "Refused to write the files of airport " + quotedForLog(stem) +
+                                  ": an airport identifier must be 1 to 16 letters, digits, '_' or '-'";
+      AH_WARN("{}", message);
+      return outcome::failure(message);
+    }
+    if (editorOutput) {
+      files.rawEditorPath = "../Editor/StreamingAirports/DebugAirports/" + stem + "_raw.json";
+      files.rawText = writeCollectorJson(collection);
+    }
+  }
+  files.text = buildAirportJson(collection);
+  if (editorOutput) files.editorCopyPath = "../Editor/StreamingAirports/GeneratedAirports/" + stem + ".json";
+  files.fileName = stem + ".json";
+  return writeAirportFiles(files);
+}
+
+}  // namespace aerohub

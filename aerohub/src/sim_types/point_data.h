@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sim_types/record_layout.h"
+
+namespace aerohub {
+
+// A taxi point; bias_x and bias_z are its offsets from the airport reference point.
+struct PointData {
+  static constexpr std::string_view kKindName = "PointData";
+  static constexpr std::string_view kQualifiedName = "aerohub::sim_types::point_data::PointData";
+  static constexpr std::size_t kSize = 16;
+
+  std::uint32_t point_type = 0;
+  std::uint32_t orientation = 0;
+  float bias_x = 0.0F;
+  float bias_z = 0.0F;
+
+  bool operator==(const PointData&) const = default;
+};
+
+template <>
+struct Layout<PointData> {
+  using R = PointData;
+  static constexpr auto fields = std::tuple{
+      layout::num("point_type", &R::point_type),
+      layout::num("orientation", &R::orientation),
+      layout::num("bias_x", &R::bias_x),
+      layout::num("bias_z", &R::bias_z),
+  };
+};
+
+}  // namespace aerohub

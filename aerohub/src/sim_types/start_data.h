@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sim_types/record_layout.h"
+
+namespace aerohub {
+
+// A runway start position, matched to runway ends by number and designator.
+struct StartData {
+  static constexpr std::string_view kKindName = "StartData";
+  static constexpr std::string_view kQualifiedName = "aerohub::sim_types::start_data::StartData";
+  static constexpr std::size_t kSize = 32;
+
+  double latitude = 0.0;
+  double longitude = 0.0;
+  double altitude = 0.0;
+  std::int32_t number = 0;
+  std::int32_t designator = 0;
+
+  bool operator==(const StartData&) const = default;
+};
+
+template <>
+struct Layout<StartData> {
+  using R = StartData;
+  static constexpr auto fields = std::tuple{
+      layout::num("latitude", &R::latitude),     layout::num("longitude", &R::longitude),
+      layout::num("altitude", &R::altitude),     layout::num("number", &R::number),
+      layout::num("designator", &R::designator),
+  };
+};
+
+}  // namespace aerohub

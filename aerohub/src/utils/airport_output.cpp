@@ -1,0 +1,124 @@
+#include "utils/airport_output.h"
+
+#include <unistd.h>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "config/logger.h"
+#include "utils/json_writer.h"
+
+namespace aerohub {
+namespace {
+
+constexpr const char* kLogModule = "aerohub::utils::airport_output";
+constexpr std::size_t kMaxAirportCode = 16;
+constexpr std::size_t kMaxLoggedBytes = 64;
+
+// Assemblies run on the collector thread and on WebSocket tasks; one writer at a time keeps the
+// editor copies and the generated file of one assembly together.
+std::mutex& writeMutex() {
+  static std::mutex m;
+  return m;
+}
+
+bool isPlainCodeChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
+  static std::atomic<unsigned> counter{0};
+  auto name = path.filename().string();
+  name += ".";
+  name += std::to_string(::getpid());
+  name += ".";
+  name += std::to_string(counter.fetch_add(1));
+  name += ".tmp";
+  return path.parent_path() / name;
+}
+
+Result<std::filesystem::path, std::string> failed(std::string message) {
+  AH_ERROR("{}", message);
+  return outcome::failure(std::move(message));
+}
+
+}  // namespace
+
+bool isPlainAirportCode(std::string_view icao) {
+  if (icao.empty() || icao.size() > kMaxAirportCode) return false;
+  for (char c : icao) {
+    if (!isPlainCodeChar(c)) return false;
+  }
+  return true;
+}
+
+std::string quotedForLog(std::string_view text) {
+  std::string out;
+  appendJsonString(out, text.substr(0, kMaxLoggedBytes));
+  if (text.size() > kMaxLoggedBytes) out += "...";
+  return out;
+}
+
+Result<std::filesystem::path, std::string> generatedAirportsFolder() {
+  const char* profile = std::getenv("USERPROFILE");
+  // An empty value would put the folder at the file-system root.
+  if (profile == nullptr || *profile == '\0') {
+    return failed("Unable to create output location for generated airports, cannot continue");
+  }
+  std::filesystem::path folder = std::string(profile) + "/AppData/LocalLow/Halvern/Corvane/GeneratedAirports";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+      return failed("Unable to create required directory for generated airports: reason: " + ec.message());
+    }
+  }
+  return outcome::success(std::move(folder));
+}
+
+Result<void, std::string> replaceFile(const std::filesystem::path& path, std::string_view text) {
+  const auto temporary = temporaryBeside(path);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return std::string("cannot create ") + temporary.string();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return std::string("cannot write ") + temporary.string();
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return "cannot replace " + path.string() + ": " + ec.message();
+  }
+  return outcome::success();
+}
+
+Result<std::filesystem::path, std::string> writeAirportFiles(const AirportFiles& files) {
+  std::lock_guard lock(writeMutex());
+  for (const auto& [editorPath, text] :
+       {std::pair{&files.rawEditorPath, &files.rawText}, std::pair{&files.editorCopyPath, &files.text}}) {
+    if (!*editorPath) continue;
+    if (auto written = replaceFile(**editorPath, *text); !written) {
+      return failed("Unable to write the editor copy " + (*editorPath)->string() + ": " + written.error());
+    }
+  }
+  auto folder = generatedAirportsFolder();
+  if (!folder) return outcome::failure(folder.error());
+  const auto path = folder.value() / files.fileName;
+  if (auto written = replaceFile(path, files.text); !written) {
+    AH_DEBUG("{}", written.error());
+    return failed("Unable to find path for " + path.string() + ", cannot continue");
+  }
+  return outcome::success(path);
+}
+
+}  // namespace aerohub

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "utils/result.h"
+
+namespace aerohub {
+
+// Whether an airport identifier may become part of a file name: ASCII letters, digits, '_' and '-',
+// 1 to 16 characters. Identifiers come from clients, dumps and the simulator, so anything else
+// could reach another folder.
+bool isPlainAirportCode(std::string_view icao);
+
+// An untrusted text made safe for one log line: quoted and escaped, long texts cut short.
+std::string quotedForLog(std::string_view text);
+
+// "GeneratedAirports" in the per-user data folder, created with its parents when missing. Logs the
+// error line of each failure.
+Result<std::filesystem::path, std::string> generatedAirportsFolder();
+
+// Replaces `path` with `text` in one step: written to a temporary file beside it and renamed, so a
+// reader never sees a half-written file.
+Result<void, std::string> replaceFile(const std::filesystem::path& path, std::string_view text);
+
+// Everything one assembly writes.
+struct AirportFiles {
+  // The collection as received, for the editor (written first).
+  std::optional<std::filesystem::path> rawEditorPath;
+  std::string rawText;
+  // A copy of the generated file for the editor.
+  std::optional<std::filesystem::path> editorCopyPath;
+  // The generated file's name in the output folder, and its text.
+  std::string fileName;
+  std::string text;
+};
+
+// Writes the files in order and stops at the first failure, logging it at error level; returns the
+// generated file's path. Assemblies of the same airport from different threads never interleave.
+Result<std::filesystem::path, std::string> writeAirportFiles(const AirportFiles& files);
+
+}  // namespace aerohub

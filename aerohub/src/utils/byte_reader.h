@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace aerohub {
+
+// Whether `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
+// Number of code points in well-formed UTF-8.
+std::size_t utf8Length(std::string_view text);
+
+// The first `count` code points of well-formed UTF-8.
+std::string_view utf8Prefix(std::string_view text, std::size_t count);
+
+// Reads packed little-endian fields one after another. The caller checks the total size first;
+// reading past the end is a programming error and yields zeros rather than touching memory.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::byte> bytes) : bytes_(bytes) {}
+
+  double f64();
+  float f32();
+  std::int32_t i32();
+  std::uint32_t u32();
+  // A NUL-terminated text in a field of `width` bytes: the bytes before the first NUL (all of them
+  // without one), or the empty text when those are not valid UTF-8.
+  std::string text(std::size_t width);
+
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::uint64_t little(std::size_t width);
+
+  std::span<const std::byte> bytes_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace aerohub
