@@ -192,7 +192,7 @@ inline constexpr DWORD SIMCONNECT_FACILITY_DATA_PAVEMENT = 23;  // the six pavem
 inline constexpr DWORD SIMCONNECT_FACILITY_DATA_TAXI_PARKING_AIRLINE = 28;
 
 // Exception codes (SIMCONNECT_RECV_EXCEPTION::dwException); dwIndex names the offending argument
-// (1 = the first after the handle) or, for definitions, the datum or field index.
+// (1 = the first after the handle), or is SIMCONNECT_UNKNOWN_INDEX for a malformed request.
 inline constexpr DWORD SIMCONNECT_EXCEPTION_NONE = 0;
 inline constexpr DWORD SIMCONNECT_EXCEPTION_ERROR = 1;              // malformed or truncated request
 inline constexpr DWORD SIMCONNECT_EXCEPTION_SIZE_MISMATCH = 2;      // block size differs from the definition
@@ -204,7 +204,7 @@ inline constexpr DWORD SIMCONNECT_EXCEPTION_TOO_MANY_REQUESTS = 12;  // per-clie
 inline constexpr DWORD SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE =
     15;  // datum type unknown or unfit for the variable
 inline constexpr DWORD SIMCONNECT_EXCEPTION_DATA_ERROR =
-    17;  // value refused (read-only variable, bad string)
+    17;  // datum refused (read-only); dwIndex: its position
 inline constexpr DWORD SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED =
     19;                                                         // unknown title, livery, airport, no parking
 inline constexpr DWORD SIMCONNECT_EXCEPTION_INVALID_ENUM = 24;  // period, object type or flag out of range

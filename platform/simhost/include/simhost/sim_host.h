@@ -41,6 +41,7 @@ struct HostOptions {
   bool manualClock = false;                    // frames advance only through step()
   std::uint32_t liveryEntriesPerMessage = 16;  // entries in one part of the livery list
   bool logCallsToStdout = false;               // echo each call-log line (the executable's --log-calls)
+  std::optional<std::uint16_t> controlPort;    // also take control commands on this loopback port (0: any)
 };
 
 // The data folder installed beside the executable, else the source tree's.
@@ -96,6 +97,10 @@ class SimHost {
   // Sends the quit message to every client, closes every connection and stops serving. Idempotent.
   void quit();
   bool running() const;
+  // True once quit() has run and every connection has closed (or the 2 s flush deadline passed).
+  bool waitUntilQuit(std::chrono::milliseconds timeout) const;
+  // The control port when HostOptions::controlPort was given, else 0.
+  std::uint16_t controlPort() const;
 
   std::vector<CallRecord> calls() const;
   void clearCalls();
@@ -123,7 +128,8 @@ class SimHost {
   // Sends an exception message to one client, or to every client when clientId is 0.
   void raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId = 0,
                       std::uint32_t index = 0xFFFFFFFFu);
-  // Manual clock: runs that many frames and returns once they and their messages are out.
+  // Manual clock: runs that many frames and returns once they ran and their messages were handed to
+  // the connections (a client sees them with its next SimConnect_GetNextDispatch calls).
   void step(unsigned frames = 1);
   // Stops or restarts the scenario's motion; the clock keeps running.
   void setScenarioPaused(bool paused);
