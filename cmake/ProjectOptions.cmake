@@ -18,12 +18,17 @@ if(CORVANE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# corvane_add_test(name SOURCES ... LIBS ... [LABELS ...])
+# corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])
+# RESOURCE_LOCK names what the tests hold alone (fixed ports such as "relay_ports").
 function(corvane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main corvane_warnings)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  set(props LABELS "${T_LABELS}")
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # corvane_check_exports(target expected_list_file): ctest compares nm -D with the promised list.

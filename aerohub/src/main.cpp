@@ -49,6 +49,8 @@ bool portFree(asio::io_context& io, std::uint16_t port) {
   boost::system::error_code ec;
   tcp::acceptor probe(io);
   probe.open(tcp::v4(), ec);
+  // Connections of an earlier run lingering in TIME_WAIT do not make a port busy; a listener does.
+  if (!ec) probe.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) probe.bind(loopback(port), ec);
   if (!ec) probe.listen(asio::socket_base::max_listen_connections, ec);
   return !ec;

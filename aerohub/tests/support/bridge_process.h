@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace aerohub::testing {
+
+// A per-user folder, a working folder and "config.json" for one bridge process.
+struct BridgeHome {
+  explicit BridgeHome(std::uint16_t simPort, const std::string& name);
+  ~BridgeHome();
+  std::filesystem::path root;
+  std::filesystem::path profile;  // USERPROFILE
+  std::filesystem::path workDir;  // the process's working directory
+  std::filesystem::path dataDir;  // profile/AppData/LocalLow/Halvern/Corvane
+  std::filesystem::path logFile() const { return dataDir / "corvane.log"; }
+  std::string log() const;
+  // Puts a throw-away "server.crt" and "server.key" into the working folder, so that the HTTPS
+  // server can start when the relay ports are free.
+  void installCertificate() const;
+};
+
+// A child process started with an argument vector (no shell); killed if still running at the end.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& cwd, const std::vector<std::string>& extraEnv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // The exit status (0-255) once the process has ended, or nothing when it is still running.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  std::optional<int> status_;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+std::uint16_t freePort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool waitForPort(std::uint16_t port, std::chrono::milliseconds timeout);
+// Polls `text()` until it contains `needle`.
+template <typename F>
+bool eventually(F&& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    struct timespec ts {
+      0, 10'000'000
+    };
+    nanosleep(&ts, nullptr);
+  }
+  return condition();
+}
+
+}  // namespace aerohub::testing

@@ -1,0 +1,93 @@
+#include "fake_endpoint.h"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+namespace aerohub::testing {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+FakeEndpoint::FakeEndpoint(std::uint16_t port)
+    : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), port}), port_(acceptor_.local_endpoint().port()) {
+  serve();
+  thread_ = std::thread([this] { io_.run(); });
+}
+
+FakeEndpoint::~FakeEndpoint() {
+  boost::system::error_code ec;
+  acceptor_.close(ec);
+  io_.stop();
+  thread_.join();
+}
+
+std::vector<FakeEndpoint::Seen> FakeEndpoint::seen() const {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+void FakeEndpoint::serve() {
+  acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+    if (ec) return;
+    boost::system::error_code rec;
+    beast::flat_buffer buffer;
+    http::request<http::string_body> req;
+    http::read(socket, buffer, req, rec);
+    if (!rec) {
+      Seen s{std::string(req.method_string()), std::string(req.target()), req.body(), {}};
+      for (const auto& f : req) s.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+      {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(std::move(s));
+      }
+      http::response<http::string_body> res{static_cast<http::status>(status), 11};
+      if (!contentType.empty()) res.set(http::field::content_type, contentType);
+      res.body() = body;
+      res.keep_alive(false);
+      res.prepare_payload();
+      http::write(socket, res, rec);
+    }
+    socket.shutdown(tcp::socket::shutdown_both, rec);
+    serve();
+  });
+}
+
+HttpResult httpRequest(std::uint16_t port, const std::string& method, const std::string& target,
+                       const std::string& body, bool tls) {
+  HttpResult result;
+  asio::io_context io;
+  http::request<http::string_body> req{http::string_to_verb(method), target, 11};
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  req.body() = body;
+  req.prepare_payload();
+  req.keep_alive(false);
+  http::response<http::string_body> res;
+  beast::flat_buffer buffer;
+  boost::system::error_code ec;
+  const tcp::endpoint at{asio::ip::make_address("127.0.0.1"), port};
+  if (tls) {
+    asio::ssl::context ctx(asio::ssl::context::tls_client);
+    ctx.set_verify_mode(asio::ssl::verify_none);  // the test's own throw-away certificate
+    beast::ssl_stream<tcp::socket> stream(io, ctx);
+    stream.next_layer().connect(at, ec);
+    if (!ec) stream.handshake(asio::ssl::stream_base::client, ec);
+    if (!ec) http::write(stream, req, ec);
+    if (!ec) http::read(stream, buffer, res, ec);
+  } else {
+    tcp::socket socket(io);
+    socket.connect(at, ec);
+    if (!ec) http::write(socket, req, ec);
+    if (!ec) http::read(socket, buffer, res, ec);
+  }
+  if (ec) return result;
+  result.status = static_cast<int>(res.result_int());
+  result.body = res.body();
+  for (const auto& f : res) result.headers[std::string(f.name_string())] = std::string(f.value());
+  return result;
+}
+
+}  // namespace aerohub::testing

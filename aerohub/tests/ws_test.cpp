@@ -1,0 +1,343 @@
+// The WebSocket route served in-process on an ephemeral port, driven by real WebSocket clients.
+#include "ws.h"
+
+#include <gtest/gtest.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <thread>
+
+#include "config/logger.h"
+#include "handlers.h"
+#include "manager/util_monitor.h"
+#include "support/bridge_process.h"
+#include "support/ws_test_client.h"
+#include "ws/origin_policy.h"
+
+namespace aerohub {
+namespace {
+
+namespace asio = boost::asio;
+using aerohub::testing::eventually;
+using aerohub::testing::WsTestClient;
+using namespace std::chrono_literals;
+
+class WsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start({}); }
+
+  void start(WsLimits limits) {
+    ctx_.registry = registry_;
+    ctx_.state = &state_;
+    ctx_.relayTimeout = 5s;
+    asio::ip::tcp::acceptor acceptor(io_, {asio::ip::make_address("127.0.0.1"), 0});
+    port_ = acceptor.local_endpoint().port();
+    asio::co_spawn(io_, runWsServer(std::move(acceptor), ctx_, limits), asio::detached);
+    for (int i = 0; i < 2; ++i) workers_.emplace_back([this] { io_.run(); });
+  }
+
+  void TearDown() override {
+    stopMonitor_ = true;
+    if (monitor_.joinable()) monitor_.join();
+    io_.stop();
+    for (auto& t : workers_) t.join();
+  }
+
+  // The command monitor, stepping as fast as the test needs.
+  void runMonitor() {
+    monitor_ = std::thread([this] {
+      while (!stopMonitor_) {
+        if (!commandMonitorStep(state_)) std::this_thread::sleep_for(5ms);
+      }
+    });
+  }
+
+  std::unique_ptr<WsTestClient> client() {
+    auto c = std::make_unique<WsTestClient>();
+    EXPECT_TRUE(c->connect(port_));
+    return c;
+  }
+
+  std::string roundTrip(WsTestClient& c, const std::string& text) {
+    c.send(text);
+    return c.receive().value_or("<nothing>");
+  }
+
+  // Sends `text`, then a ping; the ping's "pong" must be the very next reply, proving `text`
+  // was handled without an answer.
+  void expectNoReply(WsTestClient& c, const std::string& text) {
+    c.send(text);
+    c.send("ping");
+    EXPECT_EQ(c.receive().value_or("<nothing>"), "pong") << "for " << text;
+  }
+
+  asio::io_context io_;
+  std::vector<std::thread> workers_;
+  std::shared_ptr<ClientRegistry> registry_ = std::make_shared<ClientRegistry>();
+  BridgeState state_;
+  HandlerContext ctx_;
+  std::uint16_t port_ = 0;
+  std::thread monitor_;
+  std::atomic<bool> stopMonitor_{false};
+};
+
+TEST_F(WsServerTest, PollsAndPing) {
+  auto c = client();
+  EXPECT_EQ(roundTrip(*c, "GetData"), "No Data");
+  state_.ownAircraftMessage.set(R"({"response":"OwnselfData","x":1.0})");
+  EXPECT_EQ(roundTrip(*c, "GetData"), R"({"response":"OwnselfData","x":1.0})");
+  EXPECT_EQ(roundTrip(*c, "GetData"), R"({"response":"OwnselfData","x":1.0})");
+  EXPECT_EQ(roundTrip(*c, "ping"), "pong");
+  // Rules match whole texts, byte for byte.
+  EXPECT_EQ(roundTrip(*c, "Ping"), "bad request - ignored");
+  EXPECT_EQ(roundTrip(*c, "ping "), "bad request - ignored");
+  EXPECT_EQ(roundTrip(*c, "getdata"), "bad request - ignored");
+}
+
+TEST_F(WsServerTest, CommandsWithoutReplyChangeTheSharedState) {
+  auto c = client();
+  expectNoReply(*c, "KeyBindReload");
+  EXPECT_TRUE(state_.keyBindingsReloadRequested.load());
+
+  expectNoReply(*c, "LoadFacilitiesData:SetFrequency:1");  // the frequency rule comes first
+  EXPECT_FALSE(state_.facilityRequestPending.load());
+
+  expectNoReply(*c, "LoadFacilitiesData:");
+  EXPECT_EQ(state_.requestedAirportIcao.get(), "");
+  EXPECT_TRUE(state_.facilityRequestPending.load());
+  EXPECT_FALSE(state_.trafficModeSelected.load());
+
+  expectNoReply(*c, "LoadTrafficFacilitiesData:KSEA");
+  expectNoReply(*c, "LoadTrafficFacilitiesData:EGLL");
+  EXPECT_EQ(state_.trafficIcaoQueue.get(), (std::vector<std::string>{"KSEA", "EGLL"}));
+  EXPECT_TRUE(state_.trafficModeSelected.load());
+
+  expectNoReply(*c, "LoadFacilitiesData:KPDX:x");
+  EXPECT_EQ(state_.requestedAirportIcao.get(), "KPDX:x");
+  EXPECT_FALSE(state_.trafficModeSelected.load());
+}
+
+TEST_F(WsServerTest, FacilityReadyMessageIsDeliveredOnce) {
+  auto c = client();
+  EXPECT_EQ(roundTrip(*c, "GetFacilitiesData"), "NO_FACILITY_DATA_READY");
+  state_.facilityReadyMessage.set("FacilitiesDataReady");
+  state_.facilityMessageReady.exchange(true);
+  EXPECT_EQ(roundTrip(*c, "GetFacilitiesData"), "FacilitiesDataReady");
+  EXPECT_EQ(roundTrip(*c, "GetFacilitiesData"), "NO_FACILITY_DATA_READY");
+}
+
+TEST_F(WsServerTest, ReplayAnswersOnlyWhenTheFileWasBuilt) {
+  std::vector<std::string> asked;
+  ctx_.hooks.replayAirport = [&](const std::string& icao) -> Result<void, std::string> {
+    asked.push_back(icao);
+    if (icao == "KSEA") return outcome::success();
+    return std::string("no dump");
+  };
+  auto c = client();
+  EXPECT_EQ(roundTrip(*c, "FacilitiesJson:KSEA"), "JsonFacilityReady");
+  expectNoReply(*c, "FacilitiesJson:NOPE");
+  expectNoReply(*c, "TrafficFacilitiesJson:KSEA");  // no traffic hook: reported, not answered
+  EXPECT_EQ(asked, (std::vector<std::string>{"KSEA", "NOPE"}));
+}
+
+TEST(AiRequestId, ParsesOneUnsignedNumber) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"RequestAIInfoData:42", 42},        {"RequestAIInfoData: 42 ", 42},
+      {"RequestAIInfoData:+7", 7},         {"RequestAIInfoData:4294967295", 4294967295U},
+      {"RequestAIInfoData:4294967296", 0}, {"RequestAIInfoData:abc", 0},
+      {"RequestAIInfoData:1:2", 0},        {"RequestAIInfoData:", 0},
+      {"RequestAIInfoData:+", 0},          {"RequestAIInfoData:-1", 0},
+      {"RequestAIInfoData:12a", 0},        {"RequestAIInfoData:\t9\n", 9},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(parseAiRequestId(text), want) << text;
+}
+
+TEST_F(WsServerTest, AiRequestWaitsForThePreviousOne) {
+  auto c = client();
+  expectNoReply(*c, "RequestAIInfoData:42");
+  EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{42}));
+  EXPECT_TRUE(state_.aiRequestPending.load());
+  // The second request waits until the collector has taken the first.
+  c->send("RequestAIInfoData:abc");
+  c->send("ping");
+  EXPECT_FALSE(c->receive(300ms).has_value());
+  {
+    std::lock_guard lock(state_.aiRequestQueue.mutex);
+    state_.aiRequestQueue.value.clear();
+    state_.aiRequestPending.exchange(false);
+  }
+  EXPECT_EQ(c->receive().value_or("<nothing>"), "pong");
+  EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{0}));
+}
+
+TEST_F(WsServerTest, RelayedCommandsAreCompletedByTheMonitor) {
+  runMonitor();
+  auto c = client();
+  EXPECT_EQ(roundTrip(*c, R"({"command":"refresh"})"), "{}");
+  EXPECT_EQ(roundTrip(*c, R"({"command":"refresh"})"), R"({"response":"no_data"})");
+  // Texts the monitor cannot read, and the frequency command, complete just the same.
+  EXPECT_EQ(roundTrip(*c, "command but not json"), R"({"response":"no_data"})");
+  EXPECT_EQ(roundTrip(*c, R"({"command":"set_frequency","frequency":118700})"), R"({"response":"no_data"})");
+  EXPECT_EQ(state_.requestedFrequency.load(), 118700U);
+  EXPECT_TRUE(state_.frequencyRequested.load());
+  EXPECT_FALSE(state_.commandPending.load());
+  EXPECT_FALSE(state_.responseReady.load());
+}
+
+TEST_F(WsServerTest, TwoClientsRelayInTurnWithoutBusy) {
+  runMonitor();
+  auto a = client();
+  auto b = client();
+  a->send(R"({"command":"one"})");
+  b->send(R"({"command":"two"})");
+  const auto ra = a->receive();
+  const auto rb = b->receive();
+  ASSERT_TRUE(ra && rb);
+  // Whichever went first got the start value; neither was told "busy".
+  EXPECT_EQ(std::set<std::string>({*ra, *rb}), (std::set<std::string>{"{}", R"({"response":"no_data"})"}));
+}
+
+TEST_F(WsServerTest, RelayGivesUpWhenNoMonitorAnswers) {
+  ctx_.relayTimeout = 400ms;
+  auto a = client();
+  auto b = client();
+  const auto started = std::chrono::steady_clock::now();
+  a->send(R"({"command":"refresh"})");
+  // While the relay holds the registry, other clients' replies wait for it.
+  ASSERT_TRUE(eventually([&] { return state_.commandPending.load(); }));
+  b->send("ping");
+  EXPECT_EQ(a->receive().value_or("<nothing>"), R"({"response":"no_data"})");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
+  EXPECT_EQ(b->receive().value_or("<nothing>"), "pong");
+  EXPECT_FALSE(state_.commandPending.load()) << "a withdrawn command must not block the next one";
+  // A later command is relayed again, not answered "busy".
+  runMonitor();
+  EXPECT_EQ(roundTrip(*a, R"({"command":"refresh"})"), "{}");
+}
+
+TEST_F(WsServerTest, BusyWhileACommandIsStillPending) {
+  state_.commandPending.exchange(true);
+  state_.responseReady.exchange(true);
+  auto c = client();
+  EXPECT_EQ(roundTrip(*c, R"({"command":"x"})"), R"({"response":"busy"})");
+  EXPECT_FALSE(state_.responseReady.load());
+}
+
+TEST_F(WsServerTest, BroadcastReachesEveryClientAndNotTheGone) {
+  auto a = client();
+  auto b = client();
+  auto gone = client();
+  ASSERT_TRUE(eventually([&] { return registry_->lockBlocking().entries().size() == 3; }));
+  gone->close();
+  ASSERT_TRUE(eventually([&] { return registry_->lockBlocking().entries().size() == 2; }));
+  BroadcastText(R"({"response":"MicState","state":"on"})", *registry_);
+  EXPECT_EQ(a->receive().value_or(""), R"({"response":"MicState","state":"on"})");
+  EXPECT_EQ(b->receive().value_or(""), R"({"response":"MicState","state":"on"})");
+}
+
+TEST_F(WsServerTest, ClientIdsAreRandomUuidHex) {
+  const auto id = makeClientId();
+  ASSERT_EQ(id.size(), 32U);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(id[12], '4');                                          // version 4
+  EXPECT_NE(std::string("89ab").find(id[16]), std::string::npos);  // RFC 4122 variant
+  EXPECT_NE(makeClientId(), id);
+}
+
+TEST_F(WsServerTest, NonTextFramesAreIgnored) {
+  auto c = client();
+  c->sendBinary("GetData");
+  c->ping();
+  EXPECT_EQ(roundTrip(*c, "ping"), "pong");
+}
+
+TEST_F(WsServerTest, OversizedFrameAndInvalidUtf8CloseOnlyThatClient) {
+  auto big = client();
+  big->send(std::string((1 << 20) + 1, 'x'));
+  EXPECT_TRUE(big->closedByServer());
+  EXPECT_EQ(big->closeReason().code, boost::beast::websocket::close_code::too_big);
+
+  auto bad = client();
+  bad->send(std::string("\xff\xfe", 2));
+  EXPECT_TRUE(bad->closedByServer());
+  EXPECT_EQ(bad->closeReason().code, boost::beast::websocket::close_code::bad_payload);
+
+  auto fine = client();
+  EXPECT_EQ(roundTrip(*fine, "ping"), "pong");
+}
+
+TEST_F(WsServerTest, RouteAndOriginChecks) {
+  WsTestClient wrongPath;
+  EXPECT_FALSE(wrongPath.connect(port_, "/other"));
+  EXPECT_EQ(wrongPath.refusedStatus(), 404);
+
+  WsTestClient foreign;
+  EXPECT_FALSE(foreign.connect(port_, "/sim_data", {{"Origin", "https://evil.example"}}));
+  EXPECT_EQ(foreign.refusedStatus(), 403);
+
+  WsTestClient rebound;
+  EXPECT_FALSE(rebound.connect(port_, "/sim_data", {{"Host", "attacker.example:1234"}}));
+  EXPECT_EQ(rebound.refusedStatus(), 403);
+
+  WsTestClient local;
+  ASSERT_TRUE(local.connect(port_, "/sim_data", {{"Origin", "http://localhost:3000"}}));
+  EXPECT_EQ(roundTrip(local, "ping"), "pong");
+}
+
+TEST(OriginPolicy, Table) {
+  struct Case {
+    std::optional<std::string_view> origin, host;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, true},
+      {std::nullopt, "127.0.0.1:5000", true},
+      {"null", "127.0.0.1:5000", true},
+      {"file://", "localhost", true},
+      {"http://localhost", "localhost:1", true},
+      {"https://127.0.0.1:8443", "127.0.0.1", true},
+      {"http://[::1]:80", "[::1]:80", true},
+      {"HTTP://LOCALHOST:3000", "LOCALHOST", true},
+      {"http://localhost.evil.example", "127.0.0.1", false},
+      {"http://127.0.0.1.evil.example", "127.0.0.1", false},
+      {"http://localhost@evil.example", "127.0.0.1", false},
+      {"http://evil.example/localhost", "127.0.0.1", false},
+      {"chrome-extension://abc", "127.0.0.1", false},
+      {"localhost", "127.0.0.1", false},
+      {std::nullopt, "evil.example", false},
+      {std::nullopt, "127.0.0.1:99999x", false},
+      {std::nullopt, "localhost:", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(upgradeAllowed(c.origin, c.host), c.allowed)
+        << c.origin.value_or("<none>") << " / " << c.host.value_or("<none>");
+  }
+}
+
+TEST(WsLimitsTest, AClientThatNeverReadsIsClosedPastItsQueueCap) {
+  asio::io_context io;
+  auto registry = std::make_shared<ClientRegistry>();
+  BridgeState state;
+  HandlerContext ctx{registry, &state, {}, 1s};
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const auto port = acceptor.local_endpoint().port();
+  asio::co_spawn(
+      io, runWsServer(std::move(acceptor), ctx, {.maxMessageBytes = 1 << 20, .maxQueuedBytes = 1 << 20}),
+      asio::detached);
+  std::thread worker([&] { io.run(); });
+  WsTestClient sleeper;
+  ASSERT_TRUE(sleeper.connect(port));
+  ASSERT_TRUE(eventually([&] { return registry->lockBlocking().entries().size() == 1; }));
+  const std::string chunk(64 << 10, 'x');
+  // Far more than the socket buffers and the cap hold together; the sleeper never reads.
+  for (int i = 0; i < 2000 && !registry->lockBlocking().entries().empty(); ++i)
+    BroadcastText(chunk, *registry);
+  EXPECT_TRUE(eventually([&] { return registry->lockBlocking().entries().empty(); }, 10s))
+      << "the server must drop a client that lets its queue grow without bound";
+  io.stop();
+  worker.join();
+}
+
+}  // namespace
+}  // namespace aerohub
