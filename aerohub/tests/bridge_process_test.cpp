@@ -102,7 +102,9 @@ TEST(BridgeProcess, SecondInstanceEndsThroughThePanicHandler) {
   ChildProcess one(kBridge, {}, first.workDir, envFor(first));
   ASSERT_TRUE(waitForPort(port, 10s));
   // The relay ports are bound just after the WebSocket port; the second instance must find them taken.
-  if (relayFree) ASSERT_TRUE(waitForPort(57698, 10s));
+  if (relayFree) {
+    ASSERT_TRUE(waitForPort(57698, 10s));
+  }
   ChildProcess two(kBridge, {}, second.workDir, envFor(second));
   EXPECT_EQ(two.wait(10s), 255);
   const auto log = second.log();
