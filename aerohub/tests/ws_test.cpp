@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "config/logger.h"
+
+#include <spdlog/sinks/stdout_sinks.h>
 #include "handlers.h"
 #include "manager/util_monitor.h"
 #include "support/bridge_process.h"
@@ -337,6 +339,48 @@ TEST(WsLimitsTest, AClientThatNeverReadsIsClosedPastItsQueueCap) {
       << "the server must drop a client that lets its queue grow without bound";
   io.stop();
   worker.join();
+}
+
+}  // namespace
+}  // namespace aerohub
+
+namespace aerohub {
+namespace {
+
+// Runs a server in this (forked) process; a frame arriving after the simulator has gone ends it.
+void serveUntilAFrameArrives(bool textFrame) {
+  auto err = spdlog::stderr_logger_st("death");
+  err->set_pattern("%v");
+  spdlog::set_default_logger(err);
+  asio::io_context io;
+  auto registry = std::make_shared<ClientRegistry>();
+  static BridgeState state;
+  state.simOpened.exchange(true);
+  state.simQuit.exchange(true);
+  static HandlerContext ctx;
+  ctx = HandlerContext{registry, &state, {}, 1s};
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const auto port = acceptor.local_endpoint().port();
+  asio::co_spawn(io, runWsServer(std::move(acceptor), ctx), asio::detached);
+  std::thread worker([&] { io.run(); });
+  worker.detach();
+  WsTestClient c;
+  if (!c.connect(port)) std::_Exit(3);
+  if (textFrame) {
+    c.send("GetData");
+  } else {
+    c.ping();
+  }
+  c.receive(5s);
+  std::_Exit(4);  // not reached when the bridge shuts down
+}
+
+TEST(ShutdownCheckDeathTest, AnyFrameAfterTheSimulatorQuitEndsTheBridge) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(serveUntilAFrameArrives(true), ::testing::ExitedWithCode(0),
+              "_____________________________________________________\n.*Connection with sim has been lost, "
+              "shutting down in 1 seconds");
+  EXPECT_EXIT(serveUntilAFrameArrives(false), ::testing::ExitedWithCode(0), "shutting down in 1 seconds");
 }
 
 }  // namespace

@@ -2,24 +2,29 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace aerohub::testing {
 namespace {
 
-struct Pipe {
+// The read end stays private to the test; the write end is the one descriptor Xvfb inherits.
+struct ReadyPipe {
   int read = -1;
   int write = -1;
-  Pipe() {
+  ReadyPipe() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
     read = fds[0];
     write = fds[1];
+    fcntl(write, F_SETFD, 0);
   }
-  ~Pipe() {
+  ~ReadyPipe() {
     if (read >= 0) close(read);
     closeWrite();
   }
@@ -27,8 +32,8 @@ struct Pipe {
     if (write >= 0) close(write);
     write = -1;
   }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
+  ReadyPipe(const ReadyPipe&) = delete;
+  ReadyPipe& operator=(const ReadyPipe&) = delete;
 };
 
 // Xvfb writes its display number and a newline once it is ready for clients.
@@ -52,21 +57,29 @@ std::string readLine(int fd, std::chrono::milliseconds timeout) {
 }  // namespace
 
 XvfbServer::XvfbServer(std::optional<int> displayNumber) {
-  Pipe ready;
-  ChildOptions options;
-  options.argv = {AEROHUB_XVFB};
-  if (displayNumber) options.argv.push_back(":" + std::to_string(*displayNumber));
-  // -noreset: the server must keep its state when the last client leaves between two steps.
-  for (const char* arg : {"-displayfd", "", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"}) {
-    options.argv.emplace_back(arg);
-  }
-  options.argv[displayNumber ? 3 : 2] = std::to_string(ready.write);
-  options.keepOpen = {ready.write};
-  options.outputFile = "/dev/null";
-  process_ = std::make_unique<ChildProcess>(options);
+  ReadyPipe ready;
+  std::vector<std::string> args;
+  if (displayNumber) args.push_back(":" + std::to_string(*displayNumber));
+  // -noreset: the server keeps its state when the last client leaves between two steps.
+  args.insert(args.end(), {"-displayfd", std::to_string(ready.write), "-nolisten", "tcp", "-noreset",
+                           "-screen", "0", "320x240x24"});
+  process_ = std::make_unique<ChildProcess>(AEROHUB_XVFB, args, std::filesystem::current_path(),
+                                            std::vector<std::string>{});
   ready.closeWrite();
-  number_ = std::stoi(readLine(ready.read, std::chrono::seconds(20)));
+  try {
+    number_ = std::stoi(readLine(ready.read, std::chrono::seconds(20)));
+  } catch (...) {
+    stop();
+    throw;
+  }
   display_ = ":" + std::to_string(number_);
+}
+
+void XvfbServer::stop() {
+  if (!process_) return;
+  if (process_->pid() > 0) kill(process_->pid(), SIGTERM);
+  process_->wait(std::chrono::seconds(5));
+  process_.reset();  // a server that did not end by now is killed
 }
 
 }  // namespace aerohub::testing

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
+#include "support/bridge_process.h"
 
 namespace aerohub::testing {
 
@@ -14,10 +14,14 @@ class XvfbServer {
  public:
   // Returns once the server accepts connections; throws std::runtime_error when it does not.
   explicit XvfbServer(std::optional<int> displayNumber = std::nullopt);
+  ~XvfbServer() { stop(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
 
   const std::string& display() const { return display_; }
   int number() const { return number_; }
-  void stop() { process_.reset(); }
+  // Asks the server to end, so that it removes its lock file and socket.
+  void stop();
 
  private:
   std::unique_ptr<ChildProcess> process_;
