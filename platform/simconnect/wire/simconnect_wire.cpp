@@ -99,7 +99,7 @@ Writer& Writer::bytes(std::span<const std::byte> value) {
   return *this;
 }
 
-std::vector<std::byte> Writer::finish() && {
+std::vector<std::byte> Writer::finish() {
   putU32(frame_.data(), static_cast<std::uint32_t>(frame_.size()));
   return std::move(frame_);
 }

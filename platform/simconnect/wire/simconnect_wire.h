@@ -54,8 +54,8 @@ class Writer {
   Writer& f64(double value);
   Writer& str(std::string_view value);
   Writer& bytes(std::span<const std::byte> value);
-  // The frame with its size filled in.
-  std::vector<std::byte> finish() &&;
+  // The frame with its size filled in; the writer is left empty.
+  std::vector<std::byte> finish();
 
  private:
   std::vector<std::byte> frame_;
