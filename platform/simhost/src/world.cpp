@@ -430,7 +430,9 @@ double World::magvarAt(double latitude, double longitude) const {
 
 void World::flyScenario(double dt) {
   SimObject& object = user();
-  if (!scenarioPaused_) scenarioTime_ += dt;
+  // A paused scenario leaves the aircraft where it is, so values set meanwhile stay.
+  if (scenarioPaused_) return;
+  scenarioTime_ += dt;
   const Keyframe now = scenario_.sample(scenarioTime_);
   if (!object.frozenLatLon) {
     set(object, "PLANE LATITUDE", now.latitude);

@@ -116,6 +116,27 @@ class Client {
     return out;
   }
 
+  // Every message that arrives before the answer to a marker request sent now. The host answers in
+  // order on one connection, so this is all it sent before it processed the marker.
+  std::vector<Received> barrier(std::chrono::milliseconds timeout = 10s) {
+    constexpr DWORD kMarker = 0xFFFFFF00u;
+    if (!markerDefined_) {
+      SimConnect_AddToDataDefinition(handle_, kMarker, "CAMERA STATE", "", SIMCONNECT_DATATYPE_INT32);
+      markerDefined_ = true;
+    }
+    SimConnect_RequestDataOnSimObject(handle_, kMarker, kMarker, 0, SIMCONNECT_PERIOD_ONCE);
+    bool seen = false;
+    auto messages = collectUntil(
+        [&](const Received& m) {
+          seen = m.id() == SIMCONNECT_RECV_ID_SIMOBJECT_DATA && m.field(12) == kMarker;
+          return seen;
+        },
+        timeout);
+    EXPECT_TRUE(seen) << "the marker answer did not come";
+    if (seen) messages.pop_back();
+    return messages;
+  }
+
   // Drains what is already there: the host has answered every earlier call once the call log shows
   // a later one, so tests sync through the log before draining.
   std::vector<Received> drain() {
@@ -126,6 +147,7 @@ class Client {
 
  private:
   std::string name_;
+  bool markerDefined_ = false;
   HANDLE handle_ = nullptr;
   HRESULT result_ = E_FAIL;
 };
