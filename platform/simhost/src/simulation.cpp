@@ -456,10 +456,12 @@ Simulation::Outcome Simulation::requestFacilityData(Client& client, Reader& in, 
           {"icao", icao},
           {"region", region}};
   auto found = client.facilityDefinitions.find(defineId);
+  if (found != client.facilityDefinitions.end() && found->second.refused()) {
+    return {SIMCONNECT_EXCEPTION_DEFINITION_ERROR, 1};
+  }
   if (found == client.facilityDefinitions.end() || found->second.empty()) {
     return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 1};
   }
-  if (found->second.refused()) return {SIMCONNECT_EXCEPTION_DEFINITION_ERROR, 1};
   if (client.streams.size() >= kMaxQueuedFacilityReplies) return {SIMCONNECT_EXCEPTION_TOO_MANY_REQUESTS, 2};
   // An airport the simulator does not have answers with the end message alone.
   client.streams.emplace_back(found->second.snapshot(), world_.findAirport(icao, region), requestId);
