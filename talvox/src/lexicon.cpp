@@ -1,5 +1,7 @@
 #include "lexicon.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -78,13 +80,28 @@ void Lexicon::growTo(std::size_t capacity) {
   }
 }
 
-void Lexicon::insert(std::uint32_t offset) {
-  if ((size_ + 1) * 8 > slots_.size() * 7) growTo(std::max<std::size_t>(slots_.size() * 2, 16));
-  const std::string_view word = entryAt(offset).word;
-  const std::uint64_t h = hashWord(word);
-  const auto tag = static_cast<std::uint32_t>(h >> 32);
+void Lexicon::insert(std::span<const std::uint32_t> offsets) {
+  constexpr std::size_t kBatch = 32;
+  while (!offsets.empty()) {
+    const std::size_t n = std::min(offsets.size(), kBatch);
+    reserve(size_ + n);
+    const std::size_t mask = slots_.size() - 1;
+    std::array<std::string_view, kBatch> words;
+    std::array<std::uint64_t, kBatch> hashes;
+    for (std::size_t i = 0; i < n; ++i) {
+      words[i] = entryAt(offsets[i]).word;
+      hashes[i] = hashWord(words[i]);
+      __builtin_prefetch(&slots_[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < n; ++i) place(offsets[i], words[i], hashes[i]);
+    offsets = offsets.subspan(n);
+  }
+}
+
+void Lexicon::place(std::uint32_t offset, std::string_view word, std::uint64_t hash) {
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.entry == 0) {
       slot = {tag, offset + 1};

@@ -27,8 +27,9 @@ class Lexicon {
   void reset(std::span<const std::uint8_t> bytes, Layout layout);
   // Room for `count` entries without rehashing.
   void reserve(std::size_t count);
-  // Adds the entry that starts at `offset` in the bytes; a word seen again takes the newer entry.
-  void insert(std::uint32_t offset);
+  // Adds the entries that start at these offsets in the bytes, in order; a word seen again takes the
+  // newer entry. Hashing a batch first lets the table's cache misses overlap.
+  void insert(std::span<const std::uint32_t> offsets);
   std::optional<std::string_view> find(std::string_view word) const noexcept;
 
   std::size_t size() const noexcept { return size_; }
@@ -47,6 +48,7 @@ class Lexicon {
 
   Entry entryAt(std::uint32_t offset) const noexcept;
   void growTo(std::size_t capacity);
+  void place(std::uint32_t offset, std::string_view word, std::uint64_t hash);
 
   std::span<const std::uint8_t> bytes_;
   Layout layout_ = Layout::kBinary;

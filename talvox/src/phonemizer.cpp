@@ -133,6 +133,19 @@ std::uint32_t readU16(const std::uint8_t* p) noexcept {
   return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
 }
 
+// Where the entry at `pos` (word, then IPA, each after its u16 length) ends; nullopt when the data
+// stops inside it.
+std::optional<std::size_t> entryEnd(const std::uint8_t* data, std::size_t size, std::size_t pos) {
+  for (int field = 0; field < 2; ++field) {
+    if (size - pos < 2) return std::nullopt;
+    const std::size_t length = readU16(data + pos);
+    pos += 2;
+    if (length > size - pos) return std::nullopt;
+    pos += length;
+  }
+  return pos;
+}
+
 void appendU32(std::vector<std::uint8_t>& out, std::size_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
@@ -154,36 +167,39 @@ bool Phonemizer::LoadLexiconBinary(const std::uint8_t* data, std::size_t size) {
   // a hostile count must not allocate gigabytes.
   lexicon_.reserve(std::min<std::size_t>(count, (size - 4) / 4));
 
+  // Entries go into the table in batches; those read before a failure stay loaded.
+  std::array<std::uint32_t, 256> batch;
+  std::size_t pending = 0;
+  const auto flush = [&] {
+    lexicon_.insert(std::span(batch.data(), pending));
+    pending = 0;
+  };
   std::size_t pos = 4;
-  for (std::uint32_t read = 0; read < count; ++read) {
-    if (pos == size) return true;  // ends cleanly between two entries
-    const std::size_t entry = pos;
-    if (size - pos < 2) return false;
-    const std::size_t wordLength = readU16(data + pos);
-    pos += 2;
-    if (wordLength > size - pos) return false;
-    pos += wordLength;
-    if (size - pos < 2) return false;
-    const std::size_t ipaLength = readU16(data + pos);
-    pos += 2;
-    if (ipaLength > size - pos) return false;
-    pos += ipaLength;
-    lexicon_.insert(static_cast<std::uint32_t>(entry));
+  for (std::uint32_t read = 0; read < count && pos != size; ++read) {  // may end cleanly between entries
+    const auto end = entryEnd(data, size, pos);
+    if (!end) {
+      flush();
+      return false;
+    }
+    batch[pending++] = static_cast<std::uint32_t>(pos);
+    if (pending == batch.size()) flush();
+    pos = *end;
   }
+  flush();
   return true;
 }
 
 bool Phonemizer::LoadLexiconFile(const char* path) {
   auto bytes = readWholeFile<std::vector<std::uint8_t>>(path);
   if (!bytes) return false;
+  if (!bytes->empty() && (*bytes)[0] == '{') return LoadLexiconText(std::move(*bytes));
   lexiconStorage_ = std::move(*bytes);
-  if (!lexiconStorage_.empty() && lexiconStorage_[0] == '{') return loadLexiconText();
   return LoadLexiconBinary(lexiconStorage_.data(), lexiconStorage_.size());
 }
 
 // The text form is rewritten once into length-prefixed entries, so both forms share one table.
-bool Phonemizer::loadLexiconText() {
-  const std::string_view text(reinterpret_cast<const char*>(lexiconStorage_.data()), lexiconStorage_.size());
+bool Phonemizer::LoadLexiconText(std::vector<std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::vector<std::uint8_t> entries;
   entries.reserve(text.size());
   std::vector<std::uint32_t> offsets;
@@ -213,7 +229,7 @@ bool Phonemizer::loadLexiconText() {
   lexiconStorage_ = std::move(entries);
   lexicon_.reset(lexiconStorage_, Lexicon::Layout::kWide);
   lexicon_.reserve(offsets.size());
-  for (const std::uint32_t offset : offsets) lexicon_.insert(offset);
+  lexicon_.insert(offsets);
   return lexicon_.size() != 0;
 }
 

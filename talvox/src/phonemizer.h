@@ -32,6 +32,8 @@ class Phonemizer {
   bool LoadLexiconBinary(const std::uint8_t* data, std::size_t size);
   // A lexicon file, binary or text (first byte "{"); this object keeps its bytes.
   bool LoadLexiconFile(const char* path);
+  // Quoted word, colon, quoted IPA, repeated (no escapes); false when no complete pair is found.
+  bool LoadLexiconText(std::vector<std::uint8_t> text);
 
   // Lower-case ASCII letters, single spaces and the marks ' - ! , . ? only; trimmed.
   static std::string NormalizeText(std::string_view text);
@@ -66,7 +68,6 @@ class Phonemizer {
   void setCaptureLimits(const CaptureLimits& limits) { captureLimits_ = limits; }
 
  private:
-  bool loadLexiconText();
   void appendWord(std::string& out, std::string_view lowerWord) const;
 
   Lexicon lexicon_;

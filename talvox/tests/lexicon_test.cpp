@@ -103,7 +103,8 @@ TEST(LexiconTable, GrowsAndKeepsEveryEntry) {
   table.reset(bytes, Lexicon::Layout::kBinary);  // no reserve: grows while inserting
   std::size_t pos = 4;
   for (const auto& [word, ipa] : entries) {
-    table.insert(static_cast<std::uint32_t>(pos));
+    const auto offset = static_cast<std::uint32_t>(pos);
+    table.insert({&offset, 1});
     pos += 4 + word.size() + ipa.size();
   }
   ASSERT_EQ(table.size(), entries.size());
