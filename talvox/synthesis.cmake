@@ -97,6 +97,11 @@ corvane_add_test(talvox_synthesis_exports_test
                  SOURCES ${_talvox_synth_tests}/synthesis_exports_test.cpp
                  LIBS Talvox LABELS unit)
 target_include_directories(talvox_synthesis_exports_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src)
+if(CORVANE_SANITIZE)
+  foreach(t talvox_wav_test talvox_voice_model_test talvox_synthesis_test talvox_synthesis_exports_test)
+    target_sources(${t} PRIVATE ${_talvox_synth_tests}/synthesis_lsan_suppressions.cpp)
+  endforeach()
+endif()
 
 # The C++ runtime's template instances in talvox_core carry default visibility; only the Talvox_
 # functions are the library's interface.
@@ -113,3 +118,24 @@ endif()
 # A command-line speaker for demonstrations: text in, WAV file out, through the exports only.
 add_executable(talvox_speak ${CMAKE_CURRENT_LIST_DIR}/tools/talvox_speak.cpp)
 target_link_libraries(talvox_speak PRIVATE Talvox corvane_warnings)
+
+# libFuzzer targets (clang only): cmake -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+# -DCORVANE_SANITIZE=ON -DTALVOX_FUZZ=ON, then run bin/talvox_fuzz_* tests/fuzz/corpus_*.
+option(TALVOX_FUZZ "Build the libFuzzer targets of the synthesis half" OFF)
+if(TALVOX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TALVOX_FUZZ needs clang")
+  endif()
+  foreach(lib talvox_core talvox_logic)
+    if(TARGET ${lib})
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+  foreach(name split_phrases text)
+    add_executable(talvox_fuzz_${name} ${_talvox_synth_tests}/fuzz/synthesis_${name}_fuzz.cpp)
+    target_compile_options(talvox_fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(talvox_fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_sources(talvox_fuzz_${name} PRIVATE ${_talvox_synth_tests}/synthesis_lsan_suppressions.cpp)
+    target_link_libraries(talvox_fuzz_${name} PRIVATE talvox_core corvane_warnings)
+  endforeach()
+endif()

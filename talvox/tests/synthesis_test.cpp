@@ -169,6 +169,14 @@ TEST_F(SynthesisFlow, ArgumentAndStateErrorsInTheirOrder) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_F(SynthesisFlow, HugeTextWithoutWordsIsNoAudioQuickly) {
+  std::string huge;
+  for (int i = 0; i < 1 << 20; ++i) huge += " ?!.";
+  DebugCapture capture;
+  EXPECT_EQ(text(huge.c_str(), path("huge.wav")), kSynthNoAudio);
+  EXPECT_TRUE(phonemes_.asked.empty());
+}
+
 TEST_F(SynthesisFlow, AFailingPhraseEndsTheCallWithoutAFile) {
   const std::string file = path("fail.wav");
   phonemes_.overrides["Bye."] = {1, 0, 5000, 0, 2};  // beyond the model's symbol table
