@@ -27,28 +27,27 @@ if(NOT AEROHUB_XVFB OR NOT TARGET X11::Xtst)
   return()
 endif()
 
-add_library(aerohub_input_test_support STATIC tests/input/child_process.cpp tests/input/xvfb_server.cpp
+add_library(aerohub_input_test_support STATIC tests/input/xvfb_server.cpp
                                                tests/input/x_injector.cpp)
 target_include_directories(aerohub_input_test_support PUBLIC tests/input)
 target_compile_definitions(aerohub_input_test_support PRIVATE AEROHUB_XVFB="${AEROHUB_XVFB}")
-target_link_libraries(aerohub_input_test_support PRIVATE X11::X11 X11::Xtst corvane_warnings)
+target_link_libraries(aerohub_input_test_support PUBLIC aerohub_test_support PRIVATE X11::X11 X11::Xtst corvane_warnings)
 
 corvane_add_test(aerohub_x11_key_source_test
   SOURCES tests/input/x11_key_source_test.cpp
   LIBS aerohub_core aerohub_input_test_support
-  LABELS unit x11)
+  LABELS unit)
 
 # A real bridge under a virtual display, a WebSocket client and keys pressed with xdotool.
 # The bridge target itself is declared after this file, under the same condition.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp AND AEROHUB_XDOTOOL)
-  add_executable(aerohub_push_to_talk_e2e_test tests/input/push_to_talk_e2e_test.cpp)
-  target_link_libraries(aerohub_push_to_talk_e2e_test
-    PRIVATE aerohub_input_test_support Boost::boost Boost::system nlohmann_json::nlohmann_json Threads::Threads
-            GTest::gtest GTest::gtest_main corvane_warnings)
-  target_compile_definitions(aerohub_push_to_talk_e2e_test PRIVATE
-    AEROHUB_BINARY="$<TARGET_FILE:aerohub>" AEROHUB_XDOTOOL="${AEROHUB_XDOTOOL}")
-  add_dependencies(aerohub_push_to_talk_e2e_test aerohub)
-  add_test(NAME aerohub_push_to_talk_e2e COMMAND aerohub_push_to_talk_e2e_test)
   # The bridge probes the relay ports 57698 and 57699.
-  set_tests_properties(aerohub_push_to_talk_e2e PROPERTIES LABELS "e2e;x11" RESOURCE_LOCK relay_ports TIMEOUT 120)
+  corvane_add_test(aerohub_push_to_talk_e2e_test
+    SOURCES tests/input/push_to_talk_e2e_test.cpp
+    LIBS aerohub_input_test_support
+    LABELS e2e
+    RESOURCE_LOCK relay_ports)
+  target_compile_definitions(aerohub_push_to_talk_e2e_test PRIVATE
+    AEROHUB_EXECUTABLE="$<TARGET_FILE:aerohub>" AEROHUB_XDOTOOL="${AEROHUB_XDOTOOL}")
+  add_dependencies(aerohub_push_to_talk_e2e_test aerohub)
 endif()

@@ -56,66 +56,61 @@ struct KeyCase {
   std::vector<std::uint32_t> staysUp;  // codes that must not follow this key
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) {
-  *os << c.name;
+const KeyCase kKeyCases[] = {
+    KeyCase{"letter_a", vk::kLetterA, XK_a, 0, {vk::kLetterA + 1, vk::kNumpad0 + 1}},
+    KeyCase{"letter_z", vk::kLetterA + 25, XK_z, 0, {vk::kLetterA}},
+    KeyCase{"digit_0", vk::kDigit0, XK_0, 0, {vk::kNumpad0, vk::kDigit0 + 1}},
+    KeyCase{"digit_9", vk::kDigit0 + 9, XK_9, 0, {vk::kNumpad0 + 9}},
+    KeyCase{"f1", vk::kF1, XK_F1, 0, {vk::kF1 + 1}},
+    KeyCase{"f12", vk::kF1 + 11, XK_F12, 0, {vk::kF1 + 10}},
+    KeyCase{"space", vk::kSpace, XK_space, 0, {}},
+    KeyCase{"tab", vk::kTab, XK_Tab, 0, {}},
+    KeyCase{"left_shift", vk::kLeftShift, XK_Shift_L, 0, {vk::kRightShift, vk::kLeftControl}},
+    KeyCase{"right_shift", vk::kRightShift, XK_Shift_R, 0, {vk::kLeftShift}},
+    KeyCase{"shift_from_left", vk::kShift, XK_Shift_L, 0, {vk::kControl}},
+    KeyCase{"shift_from_right", vk::kShift, XK_Shift_R, 0, {}},
+    KeyCase{"left_control", vk::kLeftControl, XK_Control_L, 0, {vk::kRightControl}},
+    KeyCase{"right_control", vk::kRightControl, XK_Control_R, 0, {vk::kLeftControl}},
+    KeyCase{"control_from_right", vk::kControl, XK_Control_R, 0, {}},
+    KeyCase{"left_alt", vk::kLeftMenu, XK_Alt_L, 0, {vk::kRightMenu}},
+    KeyCase{"right_alt", vk::kRightMenu, XK_Alt_R, 0, {vk::kLeftMenu}},
+    KeyCase{"alt_from_left", vk::kMenu, XK_Alt_L, 0, {}},
+    KeyCase{"left_win", vk::kLeftWin, XK_Super_L, 0, {vk::kRightWin}},
+    KeyCase{"numpad_0", vk::kNumpad0, XK_KP_0, 0, {vk::kDigit0, vk::kInsert}},
+    KeyCase{"numpad_7", vk::kNumpad0 + 7, XK_KP_7, 0, {vk::kDigit0 + 7, vk::kHome}},
+    KeyCase{"numpad_add", vk::kAdd, XK_KP_Add, 0, {vk::kOemPlus}},
+    KeyCase{"numpad_multiply", vk::kMultiply, XK_KP_Multiply, 0, {}},
+    KeyCase{"numpad_decimal", vk::kDecimal, XK_KP_Decimal, 0, {vk::kOemPeriod, vk::kDelete}},
+    KeyCase{"numpad_enter_is_return", vk::kReturn, XK_KP_Enter, 0, {}},
+    KeyCase{"insert_is_not_numpad_0", vk::kInsert, XK_Insert, 0, {vk::kNumpad0}},
+    // '<' is also the shifted comma; the ISO key is the one whose first symbol it is.
+    KeyCase{"iso_key", vk::kOem102, XK_less, 0, {vk::kOemComma}},
+    KeyCase{"comma", vk::kOemComma, XK_comma, 0, {vk::kOem102}},
+    KeyCase{"left_button", vk::kLeftButton, 0, 1, {vk::kRightButton, vk::kMiddleButton}},
+    KeyCase{"right_button", vk::kRightButton, 0, 3, {vk::kLeftButton}},
+    KeyCase{"middle_button", vk::kMiddleButton, 0, 2, {}},
+    KeyCase{"side_button_1", vk::kXButton1, 0, 8, {vk::kXButton2}},
+    KeyCase{"side_button_2", vk::kXButton2, 0, 9, {vk::kXButton1}},
+};
+
+TEST_F(X11KeySourceTest, ReadsEachHeldKeyOrButtonAndNoOther) {
+  for (const auto& c : kKeyCases) {
+    SCOPED_TRACE(c.name);
+    auto press = [&](bool down) {
+      if (c.pressed != 0) {
+        injector_->key(c.pressed, down);
+      } else {
+        injector_->button(c.button, down);
+      }
+    };
+    EXPECT_FALSE(source_->isKeyDown(c.virtualKey));
+    press(true);
+    EXPECT_TRUE(source_->isKeyDown(c.virtualKey));
+    for (auto other : c.staysUp) EXPECT_FALSE(source_->isKeyDown(other)) << "code " << other;
+    press(false);
+    EXPECT_FALSE(source_->isKeyDown(c.virtualKey));
+  }
 }
-
-class X11KeyMapping : public X11KeySourceTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(X11KeyMapping, ReadsTheHeldKeyAndNoOther) {
-  const auto& c = GetParam();
-  auto press = [&](bool down) {
-    if (c.pressed != 0) {
-      injector_->key(c.pressed, down);
-    } else {
-      injector_->button(c.button, down);
-    }
-  };
-  EXPECT_FALSE(source_->isKeyDown(c.virtualKey));
-  press(true);
-  EXPECT_TRUE(source_->isKeyDown(c.virtualKey));
-  for (auto other : c.staysUp) EXPECT_FALSE(source_->isKeyDown(other)) << "code " << other;
-  press(false);
-  EXPECT_FALSE(source_->isKeyDown(c.virtualKey));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, X11KeyMapping,
-    ::testing::Values(
-        KeyCase{"letter_a", vk::kLetterA, XK_a, 0, {vk::kLetterA + 1, vk::kNumpad0 + 1}},
-        KeyCase{"letter_z", vk::kLetterA + 25, XK_z, 0, {vk::kLetterA}},
-        KeyCase{"digit_0", vk::kDigit0, XK_0, 0, {vk::kNumpad0, vk::kDigit0 + 1}},
-        KeyCase{"digit_9", vk::kDigit0 + 9, XK_9, 0, {vk::kNumpad0 + 9}},
-        KeyCase{"f1", vk::kF1, XK_F1, 0, {vk::kF1 + 1}},
-        KeyCase{"f12", vk::kF1 + 11, XK_F12, 0, {vk::kF1 + 10}},
-        KeyCase{"space", vk::kSpace, XK_space, 0, {}}, KeyCase{"tab", vk::kTab, XK_Tab, 0, {}},
-        KeyCase{"left_shift", vk::kLeftShift, XK_Shift_L, 0, {vk::kRightShift, vk::kLeftControl}},
-        KeyCase{"right_shift", vk::kRightShift, XK_Shift_R, 0, {vk::kLeftShift}},
-        KeyCase{"shift_from_left", vk::kShift, XK_Shift_L, 0, {vk::kControl}},
-        KeyCase{"shift_from_right", vk::kShift, XK_Shift_R, 0, {}},
-        KeyCase{"left_control", vk::kLeftControl, XK_Control_L, 0, {vk::kRightControl}},
-        KeyCase{"right_control", vk::kRightControl, XK_Control_R, 0, {vk::kLeftControl}},
-        KeyCase{"control_from_right", vk::kControl, XK_Control_R, 0, {}},
-        KeyCase{"left_alt", vk::kLeftMenu, XK_Alt_L, 0, {vk::kRightMenu}},
-        KeyCase{"right_alt", vk::kRightMenu, XK_Alt_R, 0, {vk::kLeftMenu}},
-        KeyCase{"alt_from_left", vk::kMenu, XK_Alt_L, 0, {}},
-        KeyCase{"left_win", vk::kLeftWin, XK_Super_L, 0, {vk::kRightWin}},
-        KeyCase{"numpad_0", vk::kNumpad0, XK_KP_0, 0, {vk::kDigit0, vk::kInsert}},
-        KeyCase{"numpad_7", vk::kNumpad0 + 7, XK_KP_7, 0, {vk::kDigit0 + 7, vk::kHome}},
-        KeyCase{"numpad_add", vk::kAdd, XK_KP_Add, 0, {vk::kOemPlus}},
-        KeyCase{"numpad_multiply", vk::kMultiply, XK_KP_Multiply, 0, {}},
-        KeyCase{"numpad_decimal", vk::kDecimal, XK_KP_Decimal, 0, {vk::kOemPeriod, vk::kDelete}},
-        KeyCase{"numpad_enter_is_return", vk::kReturn, XK_KP_Enter, 0, {}},
-        KeyCase{"insert_is_not_numpad_0", vk::kInsert, XK_Insert, 0, {vk::kNumpad0}},
-        // '<' is also the shifted comma; the ISO key is the one whose first symbol it is.
-        KeyCase{"iso_key", vk::kOem102, XK_less, 0, {vk::kOemComma}},
-        KeyCase{"comma", vk::kOemComma, XK_comma, 0, {vk::kOem102}},
-        KeyCase{"left_button", vk::kLeftButton, 0, 1, {vk::kRightButton, vk::kMiddleButton}},
-        KeyCase{"right_button", vk::kRightButton, 0, 3, {vk::kLeftButton}},
-        KeyCase{"middle_button", vk::kMiddleButton, 0, 2, {}},
-        KeyCase{"side_button_1", vk::kXButton1, 0, 8, {vk::kXButton2}},
-        KeyCase{"side_button_2", vk::kXButton2, 0, 9, {vk::kXButton1}}),
-    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(X11KeySourceTest, CodesOutsideTheVirtualKeyRangeNeverReadAsDown) {
   injector_->key(XK_a, true);
