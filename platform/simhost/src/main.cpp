@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -154,10 +155,13 @@ int main(int argc, char** argv) {
     std::printf("control on %s:%u\n", options.bindAddress.c_str(), host->controlPort());
   std::fflush(stdout);
 
+  // Held while a command runs and its reply is printed, so the process never ends half-way through one.
+  static std::mutex replying;
   std::thread([&host] {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;
+      std::lock_guard lock(replying);
       const std::string reply = host->command(line);
       std::printf("%s\n", reply.c_str());
       std::fflush(stdout);
@@ -172,6 +176,7 @@ int main(int argc, char** argv) {
 
   while (!host->waitUntilQuit(std::chrono::seconds(1))) {
   }
+  std::lock_guard lock(replying);
   std::fflush(stdout);
   // The reader threads may still be blocked in their system calls; the process ends around them.
   std::_Exit(0);
