@@ -1,0 +1,110 @@
+#include "ai_aircraft.h"
+
+#include <cstring>
+
+#include "SimConnect.h"
+
+namespace skyherd {
+namespace {
+
+// A string the creation request can carry: present and short enough for its field with its NUL.
+bool fits(const char* text, std::size_t fieldSize) {
+  return text != nullptr && ::strnlen(text, fieldSize) < fieldSize;
+}
+
+// Answers outside the assigned-object table could never be handed out, leaving an object the client
+// cannot find or remove.
+bool validCreationRequest(std::int32_t requestId) {
+  return requestId >= kFirstCreationRequest && requestId <= kLastCreationRequest;
+}
+
+SIMCONNECT_DATA_INITPOSITION initialPosition(const StartState& start) {
+  SIMCONNECT_DATA_INITPOSITION position{};
+  position.Latitude = start.latitude;
+  position.Longitude = start.longitude;
+  position.Altitude = start.altitude;
+  position.Pitch = start.pitch;
+  position.Bank = start.bank;
+  position.Heading = start.heading;
+  position.OnGround = flagWord(start.onGround);
+  // The field is unsigned: a negative speed would arrive as billions of knots.
+  position.Airspeed = start.airspeed > 0 ? static_cast<DWORD>(start.airspeed) : 0;
+  return position;
+}
+
+std::int32_t creationResult(HRESULT result) {
+  return succeeded(result) ? SKYHERD_OK : SKYHERD_FAILED;
+}
+
+}  // namespace
+
+std::int32_t injectAircraft(Library& library, std::int32_t requestId, const char* title,
+                            const char* tailNumber, const StartState& start) {
+  if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
+      !fits(title, SIMCONNECT_TITLE_SIZE) || !fits(tailNumber, SIMCONNECT_TAIL_SIZE)) {
+    return SKYHERD_FAILED;
+  }
+  return creationResult(SimConnect_AICreateNonATCAircraft(
+      library.connection.handle(), title, tailNumber, initialPosition(start), static_cast<DWORD>(requestId)));
+}
+
+std::int32_t injectAircraft2024(Library& library, std::int32_t requestId, const char* title,
+                                const char* livery, const char* tailNumber, const StartState& start) {
+  if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
+      !fits(title, SIMCONNECT_TITLE_SIZE) || !fits(livery, SIMCONNECT_TITLE_SIZE) ||
+      !fits(tailNumber, SIMCONNECT_TAIL_SIZE)) {
+    return SKYHERD_FAILED;
+  }
+  return creationResult(SimConnect_AICreateNonATCAircraft_EX1(library.connection.handle(), title, livery,
+                                                              tailNumber, initialPosition(start),
+                                                              static_cast<DWORD>(requestId)));
+}
+
+std::int32_t injectObject(Library& library, std::int32_t requestId, const char* title, double latitude,
+                          double longitude, double heading) {
+  if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
+      !fits(title, SIMCONNECT_TITLE_SIZE)) {
+    return SKYHERD_FAILED;
+  }
+  // Scenery objects stand on the ground, level, at rest.
+  StartState start;
+  start.latitude = latitude;
+  start.longitude = longitude;
+  start.heading = heading;
+  start.onGround = 1;
+  return creationResult(SimConnect_AICreateSimulatedObject(
+      library.connection.handle(), title, initialPosition(start), static_cast<DWORD>(requestId)));
+}
+
+std::int32_t injectStaticAircraft(Library& library, std::int32_t requestId, const char* title,
+                                  const char* tailNumber, const char* airportId) {
+  if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
+      !fits(title, SIMCONNECT_TITLE_SIZE) || !fits(tailNumber, SIMCONNECT_TAIL_SIZE) ||
+      !fits(airportId, SIMCONNECT_AIRPORT_SIZE)) {
+    return SKYHERD_FAILED;
+  }
+  return creationResult(SimConnect_AICreateParkedATCAircraft(library.connection.handle(), title, tailNumber,
+                                                             airportId, static_cast<DWORD>(requestId)));
+}
+
+std::int32_t takeRegisteredObjectId(Library& library, std::int32_t requestId) {
+  if (!validCreationRequest(requestId)) return 0;
+  std::uint32_t& slot = library.state.registeredObjects[static_cast<std::size_t>(requestId - 1)];
+  const std::uint32_t objectId = slot;
+  slot = 0;
+  return static_cast<std::int32_t>(objectId);
+}
+
+std::int32_t removeAircraft(Library& library, std::int32_t objectId) {
+  if (objectId < 0 || !library.connection.isOpen()) return SKYHERD_SEND_FAILED;
+  const auto object = static_cast<std::uint32_t>(objectId);
+  if (!succeeded(SimConnect_AIRemoveObject(library.connection.handle(), object, kRequestRemoveObject))) {
+    return SKYHERD_SEND_FAILED;
+  }
+  library.state.groundClearance.erase(object);
+  library.state.planeAltitude.erase(object);
+  library.state.traffic.erase(object);
+  return SKYHERD_OK;
+}
+
+}  // namespace skyherd

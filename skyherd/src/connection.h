@@ -1,0 +1,53 @@
+// The library's own connection to the simulator: opening registers the whole catalogue, closing
+// releases the handle. The helpers send one request each and say only whether it left.
+#ifndef SKYHERD_CONNECTION_H
+#define SKYHERD_CONNECTION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "SimConnect.h"
+#include "catalogue.h"
+
+namespace skyherd {
+
+inline constexpr const char* kClientName = "CORVANEDLLSimConnection";
+
+class Connection {
+ public:
+  bool isOpen() const { return handle_ != nullptr; }
+  // Null while closed; the simulator interface refuses every call on it.
+  HANDLE handle() const { return handle_.get(); }
+
+  // Opens and registers the events, definitions and notification group; false when no simulator
+  // answered. An open connection is kept as it is.
+  bool open();
+  // False when no connection was open.
+  bool close();
+  // Adds the initial-position definition to the open connection.
+  bool addInitialPosition();
+
+  bool transmit(std::uint32_t objectId, ClientEvent event, std::uint32_t data);
+  // One block of `size` bytes for a catalogue definition.
+  bool write(DefinitionId definition, std::uint32_t objectId, const void* block, std::size_t size);
+  bool request(RequestId request, DefinitionId definition, std::uint32_t objectId, SIMCONNECT_PERIOD period,
+               SIMCONNECT_DATA_REQUEST_FLAG flags = SIMCONNECT_DATA_REQUEST_FLAG_DEFAULT);
+
+ private:
+  struct Closer {
+    void operator()(void* handle) const { SimConnect_Close(handle); }
+  };
+  void addDefinition(const DataDefinition& definition);
+
+  std::unique_ptr<void, Closer> handle_;
+};
+
+// Only a zero result is success.
+inline bool succeeded(HRESULT result) {
+  return result == S_OK;
+}
+
+}  // namespace skyherd
+
+#endif  // SKYHERD_CONNECTION_H
