@@ -18,6 +18,9 @@ namespace {
 
 // A client that stops reading is dropped rather than allowed to grow the host's memory.
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+// One write gathers at most this many queued messages and bytes.
+constexpr std::size_t kMaxBuffersPerWrite = 256;
+constexpr std::size_t kMaxBytesPerWrite = 256 * 1024;
 // A control command line longer than this is not a command.
 constexpr std::size_t kMaxControlLine = 4096;
 
@@ -110,19 +113,29 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
     client_ = simulation.connect(*name, *this);
   }
 
+  // Writes what is queued, many small messages in one system call; one write in flight at a time.
   void writeNext() {
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(queue_.front()),
-                      [self = shared_from_this()](error_code ec, std::size_t) {
-                        self->writing_ = false;
-                        if (ec || self->finished_) return self->finish();
-                        self->queued_ -= self->queue_.front().size();
-                        self->queue_.pop_front();
-                        if (!self->queue_.empty()) return self->writeNext();
-                        if (self->closing_) return self->finish();
-                        // The queue ran dry: facility replies waiting for room go on.
-                        if (self->client_ != 0) self->server_.simulation_.pump(self->client_);
-                      });
+    buffers_.clear();
+    std::size_t bytes = 0;
+    for (const Message& message : queue_) {
+      if (buffers_.size() == kMaxBuffersPerWrite || (bytes > 0 && bytes + message.size() > kMaxBytesPerWrite))
+        break;
+      buffers_.emplace_back(message.data(), message.size());
+      bytes += message.size();
+    }
+    asio::async_write(socket_, buffers_, [self = shared_from_this()](error_code ec, std::size_t) {
+      self->writing_ = false;
+      if (ec || self->finished_) return self->finish();
+      for (std::size_t i = 0; i < self->buffers_.size(); ++i) {
+        self->queued_ -= self->queue_.front().size();
+        self->queue_.pop_front();
+      }
+      if (!self->queue_.empty()) return self->writeNext();
+      if (self->closing_) return self->finish();
+      // The queue ran dry: facility replies waiting for room go on.
+      if (self->client_ != 0) self->server_.simulation_.pump(self->client_);
+    });
   }
 
   tcp::socket socket_;
@@ -130,6 +143,7 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
   std::array<std::byte, 4> header_{};
   std::vector<std::byte> frame_;
   std::deque<Message> queue_;
+  std::vector<asio::const_buffer> buffers_;  // the write in flight: the first buffers_.size() queued messages
   std::size_t queued_ = 0;
   bool writing_ = false;
   bool closing_ = false;
