@@ -23,6 +23,7 @@
 #include "manager/shared_state.h"
 #include "manager/sim_collector.h"
 #include "manager/util_monitor.h"
+#include "sim_types/airport_replay.h"
 #include "ws.h"
 
 namespace {
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
   static HandlerContext ctx;
   ctx.registry = registry;
   ctx.state = &state;
+  ctx.hooks.replayAirport = [](const std::string& icao) { return replayAirportDump(icao, state); };
+  ctx.hooks.replayTraffic = [](const std::string& icao) { return replayTrafficDump(icao, state); };
 
   // 15. The worker threads, once per process.
   static std::atomic<bool> threadsStarted{false};
