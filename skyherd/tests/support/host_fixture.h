@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SimConnect.h"
 #include "simhost/sim_host.h"
 #include "skyherd_api.h"
 
