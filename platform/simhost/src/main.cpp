@@ -32,7 +32,7 @@ Options:
   --frame-rate HZ          visual frames per second (default 30)
   --manual-clock           frames advance only on the "step" command
   --control-port N         also take control commands on this loopback port (0 = any free)
-  --livery-parts N         livery-list entries per message (default 16)
+  --livery-parts N         livery-list entries per message (default 10)
   --log-calls              print every call received on standard output
   --generate-airport ICAO:PATHS --out FILE
                            write a generated airport file and exit

@@ -35,7 +35,7 @@ class ClientLink {
 };
 
 struct SimulationSettings {
-  std::uint32_t liveryEntriesPerMessage = 16;
+  std::uint32_t liveryEntriesPerMessage = 10;
   bool echoCalls = false;
 };
 

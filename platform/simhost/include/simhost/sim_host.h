@@ -39,7 +39,7 @@ struct HostOptions {
   std::vector<std::pair<std::string, std::size_t>> syntheticAirports;
   double frameRate = 30.0;                     // visual frames per simulated second
   bool manualClock = false;                    // frames advance only through step()
-  std::uint32_t liveryEntriesPerMessage = 16;  // entries in one part of the livery list
+  std::uint32_t liveryEntriesPerMessage = 10;  // entries in one part of the livery list
   bool logCallsToStdout = false;               // echo each call-log line (the executable's --log-calls)
   std::optional<std::uint16_t> controlPort;    // also take control commands on this loopback port (0: any)
 };
