@@ -25,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kFake = TALVOX_FAKE_ESPEAK_PATH;
 const std::string kEspeak = TALVOX_ESPEAK_NG_PATH;
+// Short enough to keep the runs that must be cut off quick, long enough for a program to start on a
+// loaded machine (or under a sanitizer).
+const CaptureLimits kLimits{2s, 1 << 20};
 
 // Chooses what the fake program does (see support/fake_espeak.cpp) for as long as it lives.
 class FakeMode {
@@ -170,7 +173,6 @@ bool gone(pid_t pid) {
 }
 
 TEST(RunCapture, ProgramsThatNeverLetGoAreCutOff) {
-  const CaptureLimits limits{300ms, 1 << 20};
   const struct {
     const char* mode;
     std::string expected;
@@ -184,7 +186,7 @@ TEST(RunCapture, ProgramsThatNeverLetGoAreCutOff) {
     SCOPED_TRACE(c.mode);
     FakeMode mode(c.mode);
     const auto started = Clock::now();
-    EXPECT_EQ(RunCapture({kFake, "text"}, limits), c.expected);
+    EXPECT_EQ(RunCapture({kFake, "text"}, kLimits), c.expected);
     // A generous bound: the point is that the call ends at all.
     EXPECT_LT(Clock::now() - started, 10s);
   }
@@ -194,7 +196,7 @@ TEST(RunCapture, KillsWhatTheProgramLeftBehind) {
   testing::TempDir dir;
   FakeMode mode("orphan");
   ::setenv("TALVOX_FAKE_PIDFILE", dir.path("pid").c_str(), 1);
-  EXPECT_EQ(RunCapture({kFake, "text"}, {200ms, 1 << 20}), "");
+  EXPECT_EQ(RunCapture({kFake, "text"}, kLimits), "");
   ::unsetenv("TALVOX_FAKE_PIDFILE");
   pid_t orphan = 0;
   std::ifstream(dir.path("pid")) >> orphan;
@@ -218,7 +220,7 @@ class EspeakMode : public ::testing::Test {
     const auto bytes = testing::binaryLexicon({{"hello", "hɛlˈoʊ-lexicon"}});
     lexicon = bytes;
     ASSERT_TRUE(phonemizer.LoadLexiconBinary(lexicon.data(), lexicon.size()));
-    phonemizer.setCaptureLimits({300ms, 1 << 20});
+    phonemizer.setCaptureLimits(kLimits);
   }
   std::vector<std::uint8_t> lexicon;
   Phonemizer phonemizer;

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   } else if (mode == "args") {
     for (int i = 1; i < argc; ++i) put(std::to_string(std::strlen(argv[i])) + ":" + argv[i] + ";");
   } else if (mode == "crash") {
-    ::raise(SIGSEGV);
+    ::raise(SIGKILL);  // a signal no sanitizer in the fake intercepts and reports on the output
   } else if (mode == "garbage") {
     std::string bytes(1 << 20, '\0');
     unsigned state = 12345;
