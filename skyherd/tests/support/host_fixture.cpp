@@ -93,6 +93,8 @@ std::uint32_t HostFixture::createAircraft(std::int32_t requestId, const char* ti
             0);
   std::int32_t object = 0;
   EXPECT_TRUE(pumpUntil([&] { return (object = api_->getRegisteredObjectId(requestId)) != 0; }));
+  // The release and freezes went out with the assignment; let them land before the caller marks.
+  settle();
   return static_cast<std::uint32_t>(object);
 }
 

@@ -44,7 +44,8 @@ class HostFixture : public ::testing::Test {
   // event as the marker and leaves the toolbar flag clear.
   void settle();
 
-  // Sequence number of the latest call the host logged.
+  // Sequence number of the latest call the host logged: what the library sent before is all in the
+  // log only after settle() or sentSince().
   std::uint64_t mark() const;
   // What this library's connection sent after `mark` (the fixture's own fence requests left out),
   // proved complete by a fence request sent now.
@@ -53,7 +54,7 @@ class HostFixture : public ::testing::Test {
   std::optional<simhost::CallRecord> waitForSent(
       std::uint64_t mark, const std::function<bool(const simhost::CallRecord&)>& match);
 
-  // An airborne aircraft created with injectAircraft; its id once assigned (0 when none came).
+  // An airborne aircraft created with injectAircraft, settled; its id once assigned (0 when none came).
   std::uint32_t createAircraft(std::int32_t requestId, const char* title = kJet);
 
  private:
