@@ -54,25 +54,11 @@ std::string buildAirportJson(const JSONCollector& collection) {
 
 Result<std::filesystem::path, std::string> assembleAndWriteAirport(const JSONCollector& collection,
                                                                    bool editorOutput) {
-  AirportFiles files;
-  std::string stem = "Unknown";
-  if (collection.airport) {
-    stem = collection.airport->icao;
-    if (!isPlainAirportCode(stem)) {
-      const std::string message = "Refused to write the files of airport " + quotedForLog(stem) +
-                                  ": an airport identifier must be 1 to 16 letters, digits, '_' or '-'";
-      AH_WARN("{}", message);
-      return outcome::failure(message);
-    }
-    if (editorOutput) {
-      files.rawEditorPath = "../Editor/StreamingAirports/DebugAirports/" + stem + "_raw.json";
-      files.rawText = writeCollectorJson(collection);
-    }
-  }
-  files.text = buildAirportJson(collection);
-  if (editorOutput) files.editorCopyPath = "../Editor/StreamingAirports/GeneratedAirports/" + stem + ".json";
-  files.fileName = stem + ".json";
-  return writeAirportFiles(files);
+  static constexpr OutputNames kNames{"../Editor/StreamingAirports/DebugAirports/", "_raw.json",
+                                      "../Editor/StreamingAirports/GeneratedAirports/", ".json"};
+  return writeAssembly(
+      collection.airport ? std::optional(collection.airport->icao) : std::nullopt, editorOutput, kNames,
+      [&] { return writeCollectorJson(collection); }, [&] { return buildAirportJson(collection); });
 }
 
 }  // namespace aerohub

@@ -123,22 +123,10 @@ std::string commValueText(std::int32_t hertz) {
 }
 
 std::string runwayEndIdentifier(std::int32_t number, std::int32_t designator) {
-  std::string id = std::to_string(number);
-  if (id.size() < 2) id.insert(0, "0");
-  switch (designator) {
-    case 1:
-      return id + "L";
-    case 2:
-      return id + "R";
-    case 3:
-      return id + "C";
-    case 5:
-      return id + "A";
-    case 6:
-      return id + "B";
-    default:
-      return id;
-  }
+  // Runway ends know two designators more than procedures do.
+  if (designator == 5) return procedureRunwayIdentifier(number, 0) + "A";
+  if (designator == 6) return procedureRunwayIdentifier(number, 0) + "B";
+  return procedureRunwayIdentifier(number, designator);
 }
 
 bool isPavedSurface(std::int32_t surface) {

@@ -102,6 +102,31 @@ Result<void, std::string> replaceFile(const std::filesystem::path& path, std::st
   return outcome::success();
 }
 
+Result<std::filesystem::path, std::string> writeAssembly(const std::optional<std::string>& icao,
+                                                         bool editorOutput, const OutputNames& names,
+                                                         const std::function<std::string()>& rawText,
+                                                         const std::function<std::string()>& text) {
+  AirportFiles files;
+  std::string stem = "Unknown";
+  if (icao) {
+    if (!isPlainAirportCode(*icao)) {
+      std::string message = "Refused to write the files of airport " + quotedForLog(*icao) +
+                            ": an airport identifier must be 1 to 16 letters, digits, '_' or '-'";
+      AH_WARN("{}", message);
+      return outcome::failure(std::move(message));
+    }
+    stem = *icao;
+    if (editorOutput) {
+      files.rawEditorPath = std::string(names.rawEditorFolder) + stem + std::string(names.rawEditorSuffix);
+      files.rawText = rawText();
+    }
+  }
+  files.text = text();
+  files.fileName = stem + std::string(names.suffix);
+  if (editorOutput) files.editorCopyPath = std::string(names.editorCopyFolder) + files.fileName;
+  return writeAirportFiles(files);
+}
+
 Result<std::filesystem::path, std::string> writeAirportFiles(const AirportFiles& files) {
   std::lock_guard lock(writeMutex());
   for (const auto& [editorPath, text] :

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,22 @@ struct AirportFiles {
   std::string fileName;
   std::string text;
 };
+
+// Where one kind of generated file goes.
+struct OutputNames {
+  std::string_view rawEditorFolder;  // relative to the working directory
+  std::string_view rawEditorSuffix;
+  std::string_view editorCopyFolder;
+  std::string_view suffix;  // of the generated file and its editor copy
+};
+
+// One assembly's file work: refuses an identifier that is not a plain code (warn line, nothing
+// written), otherwise builds the texts and writes them. Without an airport (`icao` empty) the file
+// is "Unknown" + suffix and no raw copy is written.
+Result<std::filesystem::path, std::string> writeAssembly(const std::optional<std::string>& icao,
+                                                         bool editorOutput, const OutputNames& names,
+                                                         const std::function<std::string()>& rawText,
+                                                         const std::function<std::string()>& text);
 
 // Writes the files in order and stops at the first failure, logging it at error level; returns the
 // generated file's path. Assemblies of the same airport from different threads never interleave.

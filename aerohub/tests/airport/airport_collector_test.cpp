@@ -21,6 +21,25 @@ ApproachLegData leg(const char* fix, std::int32_t type = 18) {
   return l;
 }
 
+ApproachTransitionData approachTransition(const char* name) {
+  ApproachTransitionData t;
+  t.name = name;
+  return t;
+}
+
+EnrouteTransitionData enrouteTransition(const char* name) {
+  EnrouteTransitionData t;
+  t.name = name;
+  return t;
+}
+
+RunwayTransitionData runwayTransition(std::int32_t number, std::int32_t designator) {
+  RunwayTransitionData t;
+  t.runway_number = number;
+  t.runway_designator = designator;
+  return t;
+}
+
 std::vector<std::string> fixes(const std::vector<ApproachLegData>& legs) {
   std::vector<std::string> out;
   for (const auto& l : legs) out.push_back(l.fix_icao);
@@ -87,10 +106,10 @@ TEST(AirportCollectorTest, AirlinesGoToTheCurrentGateAndOrphansAreDropped) {
 TEST(AirportCollectorTest, ApproachTreeIsRebuiltFromTheStream) {
   AirportCollector c;
   c.place(ApproachData{});
-  c.place(ApproachTransitionData{"T1"});
+  c.place(approachTransition("T1"));
   c.place(leg("A1"));
   c.place(leg("A2"));
-  c.place(ApproachTransitionData{"T2"});
+  c.place(approachTransition("T2"));
   c.place(leg("B1"));
   c.place(FinalApproachLegData{leg("F1")});
   c.place(MissedApproachLegData{leg("M1")});
@@ -127,16 +146,16 @@ TEST(AirportCollectorTest, DepartureLegsFollowTheLatestTransition) {
   sid.name = "DEEZZ5";
   c.place(sid);
   c.place(leg("C1"));
-  c.place(EnrouteTransitionData{"E1"});
+  c.place(enrouteTransition("E1"));
   c.place(leg("E1A"));
   c.place(leg("E1B"));
-  c.place(EnrouteTransitionData{"E2"});
+  c.place(enrouteTransition("E2"));
   c.place(leg("E2A"));
-  c.place(RunwayTransitionData{4, 1});
+  c.place(runwayTransition(4, 1));
   c.place(leg("R1A"));
   c.place(StarData{});
   c.place(leg("S1"));
-  c.place(RunwayTransitionData{22, 2});
+  c.place(runwayTransition(22, 2));
   c.place(leg("SR1"));
 
   const SidData& s = c.collection().sids.at(0);
@@ -155,13 +174,13 @@ TEST(AirportCollectorTest, DepartureLegsFollowTheLatestTransition) {
 TEST(AirportCollectorTest, TransitionsDuringAnApproachAreDroppedButSilenceItsLegs) {
   AirportCollector c;
   c.place(ApproachData{});
-  c.place(ApproachTransitionData{"T1"});
+  c.place(approachTransition("T1"));
   c.place(leg("KEPT1"));
-  c.place(RunwayTransitionData{});
+  c.place(runwayTransition(0, 0));
   c.place(leg("LOST1"));
-  c.place(EnrouteTransitionData{});
+  c.place(enrouteTransition(""));
   c.place(leg("LOST2"));
-  c.place(ApproachTransitionData{"T2"});
+  c.place(approachTransition("T2"));
   c.place(leg("KEPT2"));
   const ApproachData& a = c.collection().approaches[0];
   ASSERT_EQ(a.approach_transitions.size(), 2U);
@@ -183,7 +202,7 @@ TEST(AirportCollectorTest, FinalAndMissedLegsOutsideAnApproachAreDropped) {
 TEST(AirportCollectorTest, ChildrenWithoutParentsAreDroppedWithAWarning) {
   LogCapture log;
   AirportCollector c;
-  c.place(ApproachTransitionData{});
+  c.place(approachTransition(""));
   c.place(FinalApproachLegData{leg("F")});
   c.place(MissedApproachLegData{leg("M")});
   c.place(leg("A"));  // approach mode, no approach
@@ -195,15 +214,15 @@ TEST(AirportCollectorTest, ChildrenWithoutParentsAreDroppedWithAWarning) {
   // Departure mode carried over from an earlier reply, with no departure in this one.
   c.place(SidData{});
   (void)c.takeCollection();
-  c.place(RunwayTransitionData{});
-  c.place(EnrouteTransitionData{});
+  c.place(runwayTransition(0, 0));
+  c.place(enrouteTransition(""));
   c.place(leg("B"));
   EXPECT_TRUE(c.collection().sids.empty());
   EXPECT_TRUE(log.contains("Received a RunwayTransitionData record with no departure or arrival"));
 
   // A transition leg whose transition list is empty.
   c.place(SidData{});
-  c.place(EnrouteTransitionData{});
+  c.place(enrouteTransition(""));
   (void)c.takeCollection();
   c.place(SidData{});
   c.place(leg("C"));  // SidData resets the transition kind, so this is a common leg
@@ -216,7 +235,7 @@ TEST(AirportCollectorTest, TakingTheCollectionStartsAnEmptyOneAndKeepsTheNesting
   c.place(RunwayData{});
   c.place(pave(1.0F));
   c.place(StarData{});
-  c.place(EnrouteTransitionData{});
+  c.place(enrouteTransition(""));
   JSONCollector done = c.takeCollection();
   EXPECT_TRUE(done.airport);
   EXPECT_EQ(done.pavment_state, 1);

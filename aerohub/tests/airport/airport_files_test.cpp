@@ -132,9 +132,10 @@ TEST_F(AirportFilesTest, HandMadeAirportMatchesItsCheckedFile) {
   EXPECT_EQ(airport["approaches"][0]["runwayIdentifier"], "17R");
   EXPECT_EQ(airport["approaches"][0]["approachSuffix"], "Z");
   EXPECT_EQ(airport["approaches"][0]["missedApproachLegs"][0]["legType"], "VM");
-  // Seven kept paths make fourteen nodes at six positions; the skipped path is reported.
+  // Seven kept paths make fourteen nodes at seven positions; the path with a missing point is
+  // reported, the one of type 6 silently left out.
   const auto& points = airport["rawTaxiPoints"];
-  EXPECT_EQ(points.size(), 6U);
+  EXPECT_EQ(points.size(), 7U);
   std::size_t edges = 0;
   for (const auto& p : points) edges += p["connections"].size();
   EXPECT_EQ(edges, 14U);

@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"beyond U+10FFFF", std::string("\xF4\x90\x80\x80\0\0\0\0", 8), ""},
                       TextCase{"four-byte emoji", std::string("\xF0\x9F\x9B\xAB\0\0\0\0", 8),
                                "\xF0\x9F\x9B\xAB"}),
-    [](const auto& info) {
-      std::string name = info.param.label;
+    [](const auto& testParam) {
+      std::string name = testParam.param.label;
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }

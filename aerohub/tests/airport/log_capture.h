@@ -24,7 +24,14 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  std::vector<std::string> lines() const { return sink_->last_formatted(); }
+  // Each line without the sink's own line end.
+  std::vector<std::string> lines() const {
+    auto all = sink_->last_formatted();
+    for (auto& line : all) {
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+    }
+    return all;
+  }
 
   bool contains(const std::string& text) const {
     const auto all = lines();

@@ -25,6 +25,7 @@ ApproachLegData leg(const char* fix, std::int32_t type, float altitude) {
 
 JSONCollector syntheticAirport(std::size_t paths, std::uint32_t seed) {
   std::mt19937 random(seed);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
   JSONCollector c;
   FacilityData airport;
   airport.latitude = 36.0801;
@@ -61,8 +62,8 @@ JSONCollector syntheticAirport(std::size_t paths, std::uint32_t seed) {
   const auto side = static_cast<std::uint32_t>(std::ceil(std::sqrt(static_cast<double>(paths) / 2.0))) + 1;
   for (std::uint32_t y = 0; y < side; ++y) {
     for (std::uint32_t x = 0; x < side; ++x) {
-      c.taxi_points.push_back({random() % 3, random() % 2, static_cast<float>(x) * 40.0F - 500.0F,
-                               static_cast<float>(y) * 35.0F - 400.0F});
+      c.taxi_points.push_back(
+          {pick(3), pick(2), static_cast<float>(x) * 40.0F - 500.0F, static_cast<float>(y) * 35.0F - 400.0F});
     }
   }
   std::uniform_real_distribution<float> width(15.0F, 30.0F);
@@ -70,14 +71,14 @@ JSONCollector syntheticAirport(std::size_t paths, std::uint32_t seed) {
   bool down = false;
   while (c.taxi_paths.size() < paths) {
     PathData p;
-    p.name_index = random() % 14;  // a few beyond the names: no taxiway name
+    p.name_index = pick(14);  // a few beyond the names: no taxiway name
     p.path_width = width(random);
     p.start = cell;
     if (c.taxi_paths.size() % 8 == 7) {
       const PointData& at = c.taxi_points[cell];
       GateData gate;
-      gate.gate_type = random() % 16;
-      gate.name = random() % 40;
+      gate.gate_type = pick(16);
+      gate.name = pick(40);
       gate.number = static_cast<std::uint32_t>(c.gates.size() + 1);
       gate.heading = 90.0F;
       gate.radius = 18.0F;
@@ -91,7 +92,7 @@ JSONCollector syntheticAirport(std::size_t paths, std::uint32_t seed) {
     } else {
       const std::uint32_t x = cell % side;
       const std::uint32_t y = cell / side;
-      p.path_type = random() % 5 == 0 ? 1 : 2;
+      p.path_type = pick(5) == 0 ? 1 : 2;
       p.end = down ? ((y + 1) % side) * side + x : y * side + (x + 1) % side;
       if (down) cell = (cell + 1) % (side * side);
       down = !down;
