@@ -16,8 +16,6 @@ using boost::system::error_code;
 
 namespace {
 
-// A client that stops reading is dropped rather than allowed to grow the host's memory.
-constexpr std::size_t kMaxQueuedBytes = 64u << 20;
 // One write gathers at most this many queued messages and bytes.
 constexpr std::size_t kMaxBuffersPerWrite = 256;
 constexpr std::size_t kMaxBytesPerWrite = 256 * 1024;
@@ -40,11 +38,12 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
   void start() { readHeader(); }
 
   void send(Message message) override {
-    if (!socket_.is_open() || closing_) return;
+    if (finished_ || closing_) return;
     queued_ += message.size();
-    if (queued_ > kMaxQueuedBytes) {
+    if (queued_ > server_.maxQueuedBytes_) {
       std::fprintf(stderr, "simhost: client %u stopped reading; connection dropped\n", client_);
-      finish();
+      closing_ = true;
+      endSoon();
       return;
     }
     queue_.push_back(std::move(message));
@@ -54,8 +53,15 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
   std::size_t queuedBytes() const override { return queued_; }
 
   void close() override {
+    if (closing_) return;
     closing_ = true;
-    if (!writing_) finish();
+    if (!writing_) endSoon();
+  }
+
+  // The simulation calls send() and close() while it walks its clients, so the connection ends in a
+  // handler of its own, never under the caller's feet.
+  void endSoon() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->finish(); });
   }
 
   // Ends the connection at once: the socket closes and the simulation forgets the client.
@@ -131,8 +137,9 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
         self->queued_ -= self->queue_.front().size();
         self->queue_.pop_front();
       }
+      if (self->closing_ && (self->queue_.empty() || self->queued_ > self->server_.maxQueuedBytes_))
+        return self->finish();
       if (!self->queue_.empty()) return self->writeNext();
-      if (self->closing_) return self->finish();
       // The queue ran dry: facility replies waiting for room go on.
       if (self->client_ != 0) self->server_.simulation_.pump(self->client_);
     });
@@ -151,8 +158,9 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
   std::uint32_t client_ = 0;
 };
 
-Server::Server(asio::io_context& io, Simulation& simulation, const std::string& address, std::uint16_t port)
-    : io_(io), simulation_(simulation), acceptor_(io), deadline_(io) {
+Server::Server(asio::io_context& io, Simulation& simulation, const std::string& address, std::uint16_t port,
+               std::size_t maxQueuedBytes)
+    : io_(io), simulation_(simulation), acceptor_(io), deadline_(io), maxQueuedBytes_(maxQueuedBytes) {
   const tcp::endpoint endpoint(loopbackAddress(address), port);
   error_code ec;
   acceptor_.open(endpoint.protocol(), ec);

@@ -25,7 +25,8 @@ boost::asio::ip::address loopbackAddress(const std::string& text);
 class Server {
  public:
   // Binds at once; throws std::runtime_error when the address is not loopback or cannot be bound.
-  Server(boost::asio::io_context& io, Simulation& simulation, const std::string& address, std::uint16_t port);
+  Server(boost::asio::io_context& io, Simulation& simulation, const std::string& address, std::uint16_t port,
+         std::size_t maxQueuedBytes);
   std::uint16_t port() const { return port_; }
   void start();
   // Stops accepting; open sessions close once their queued messages are written, or at `deadline`.
@@ -44,6 +45,7 @@ class Server {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer deadline_;
   std::uint16_t port_ = 0;
+  std::size_t maxQueuedBytes_;
   bool stopping_ = false;
   std::set<std::shared_ptr<Session>> sessions_;
 };

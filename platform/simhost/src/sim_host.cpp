@@ -71,7 +71,8 @@ class SimHost::Impl {
     simulation_ = std::make_unique<Simulation>(
         std::move(world), log_,
         SimulationSettings{options_.liveryEntriesPerMessage, options_.logCallsToStdout});
-    server_ = std::make_unique<Server>(io_, *simulation_, options_.bindAddress, options_.port);
+    server_ = std::make_unique<Server>(io_, *simulation_, options_.bindAddress, options_.port,
+                                       options_.maxQueuedBytes);
     server_->onDrained = [this] {
       drained_ = true;
       log_.notify();

@@ -131,9 +131,10 @@ std::uint32_t Simulation::connect(std::string name, ClientLink& link) {
   const std::uint32_t id = client.id;
   auto& stored = clients_.emplace(id, std::move(client)).first->second;
   send(stored, messages::open("Simulator stand-in"));
+  // The client list changes before the log shows the call, so a test that saw the call sees the client.
+  publishClients();
   log_.append(CallRecord{0, id, stored.name, "SimConnect_Open", 0, {{"name", stored.name}}, 0},
               settings_.echoCalls);
-  publishClients();
   return id;
 }
 
@@ -143,8 +144,8 @@ void Simulation::disconnect(std::uint32_t id) {
   world_.removeOwnedBy(id);
   const std::string name = it->second.name;
   clients_.erase(it);
-  log_.append(CallRecord{0, id, name, "SimConnect_Close", 0, {}, 0}, settings_.echoCalls);
   publishClients();
+  log_.append(CallRecord{0, id, name, "SimConnect_Close", 0, {}, 0}, settings_.echoCalls);
 }
 
 void Simulation::publishClients() {

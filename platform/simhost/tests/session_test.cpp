@@ -338,6 +338,25 @@ TEST(Session, ClientSurvivesMalformedMessagesAndReportsTheConnectionLost) {
   }
 }
 
+TEST(Session, AClientThatStopsReadingIsDroppedAndOthersCarryOn) {
+  HostOptions options = manualOptions();
+  options.maxQueuedBytes = 1u << 20;
+  SimHost host(options);
+  Client sleeper(host.address(), "sleeper");
+  Client awake(host.address(), "awake");
+  ASSERT_TRUE(sleeper.ok() && awake.ok());
+  // 200 strings of 260 bytes: 52 KB a frame, which the sleeper never takes.
+  for (int i = 0; i < 200; ++i)
+    SimConnect_AddToDataDefinition(sleeper.handle(), 1, "TITLE", "", SIMCONNECT_DATATYPE_STRING260);
+  SimConnect_RequestDataOnSimObject(sleeper.handle(), 1, 1, 0, SIMCONNECT_PERIOD_VISUAL_FRAME);
+  ASSERT_TRUE(processed(host, "sleeper", sleeper.lastSendId()));
+  host.step(400);  // 20 MB: more than the socket buffers take and the 1 MiB this host lets a client hold
+  EXPECT_TRUE(host.waitForCall(
+      [](const CallRecord& c) { return c.clientName == "sleeper" && c.function == "SimConnect_Close"; }));
+  EXPECT_EQ(host.clients().size(), 1u);
+  EXPECT_TRUE(awake.barrier().size() >= 1u);  // its open message, and the marker answered
+}
+
 TEST(Session, HostGoingAwayLeavesItsLastMessagesReadable) {
   auto host = std::make_unique<SimHost>(manualOptions());
   Client client(host->address(), "left behind");

@@ -42,6 +42,7 @@ struct HostOptions {
   std::uint32_t liveryEntriesPerMessage = 10;  // entries in one part of the livery list
   bool logCallsToStdout = false;               // echo each call-log line (the executable's --log-calls)
   std::optional<std::uint16_t> controlPort;    // also take control commands on this loopback port (0: any)
+  std::size_t maxQueuedBytes = 64u << 20;  // a client with more than this waiting to be written is dropped
 };
 
 // The data folder installed beside the executable, else the source tree's.
