@@ -10,7 +10,9 @@ constexpr std::uint32_t kAvx2Bit = 1U << 5;      // leaf 7, EBX
 constexpr std::uint32_t kAvx512FBit = 1U << 16;  // leaf 7, EBX
 constexpr std::uint32_t kAvx512BwBit = 1U << 30;
 
-std::uint32_t highestLeaf(CpuidQuery query) { return query(0, 0).eax; }
+std::uint32_t highestLeaf(CpuidQuery query) {
+  return query(0, 0).eax;
+}
 
 }  // namespace
 
