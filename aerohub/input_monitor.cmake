@@ -34,7 +34,7 @@ target_compile_definitions(aerohub_input_test_support PRIVATE AEROHUB_XVFB="${AE
 target_link_libraries(aerohub_input_test_support PUBLIC aerohub_test_support PRIVATE X11::X11 X11::Xtst corvane_warnings)
 
 corvane_add_test(aerohub_x11_key_source_test
-  SOURCES tests/input/x11_key_source_test.cpp
+  SOURCES tests/input/x11_key_source_test.cpp tests/input/x11_sanitizer_suppressions.cpp
   LIBS aerohub_core aerohub_input_test_support
   LABELS unit)
 

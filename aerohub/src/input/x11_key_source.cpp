@@ -4,8 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
