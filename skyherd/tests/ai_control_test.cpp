@@ -199,7 +199,9 @@ TEST_F(AiControlTest, GroundMovesTruncateTheAirspeedAndNeedTheInitialPositionDef
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].exception, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID);
 
+  before = mark();
   ASSERT_EQ(api().registerDataDefinition(), 0);
+  ASSERT_EQ(sentSince(before).size(), 1u);
   const std::vector<std::pair<double, std::string>> speeds = {
       {145.9, "145"}, {-0.5, "0"},          {0.99, "0"},
       {-40, "0"},     {1e12, "4294967295"}, {std::numeric_limits<double>::quiet_NaN(), "0"}};

@@ -22,6 +22,9 @@ void HostFixture::TearDown() {
 simhost::HostOptions HostFixture::hostOptions() const {
   simhost::HostOptions options;
   options.manualClock = true;
+  // SKYHERD_TEST_LOG_CALLS=1 echoes every call the host receives, for reading a failure.
+  const char* echo = std::getenv("SKYHERD_TEST_LOG_CALLS");
+  options.logCallsToStdout = echo != nullptr && *echo == '1';
   return options;
 }
 

@@ -1,0 +1,197 @@
+// The library loaded by path against the simulator stand-in's own executable, the way the client
+// application meets a running simulator: inject, see the release and freezes, move, read back, remove.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/skyherd_api.h"
+
+extern char** environ;
+
+namespace skyherd::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or by its pid.
+class SimhostProcess {
+ public:
+  SimhostProcess() {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<std::string> args = {SIMHOST_EXECUTABLE, "--port", "0", "--manual-clock"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~SimhostProcess() {
+    if (pid_ > 0) {
+      command("quit", 0);
+      if (!waitForExit(5s)) {
+        ::kill(pid_, SIGKILL);
+        waitForExit(5s);
+      }
+    }
+    if (input_ >= 0) ::close(input_);
+    if (output_ >= 0) ::close(output_);
+  }
+  SimhostProcess(const SimhostProcess&) = delete;
+  SimhostProcess& operator=(const SimhostProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // The next line of standard output, or nothing after `timeout`.
+  std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+      if (auto end = buffered_.find('\n'); end != std::string::npos) {
+        std::string line = buffered_.substr(0, end);
+        buffered_.erase(0, end + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd fd{output_, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = ::read(output_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffered_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  // Sends a control command; returns the reply's lines (its first line says how many follow for
+  // "calls" and "objects": "ok N ...").
+  std::vector<std::string> command(const std::string& line, std::size_t listed = 1) {
+    const std::string text = line + "\n";
+    if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    std::vector<std::string> reply;
+    if (listed == 0) return reply;
+    auto first = readLine();
+    if (!first) return reply;
+    reply.push_back(*first);
+    std::size_t count = 0;
+    if (listed > 1 && first->starts_with("ok ")) count = std::stoul(first->substr(3));
+    for (std::size_t i = 0; i < count; ++i) {
+      auto next = readLine();
+      if (!next) break;
+      reply.push_back(*next);
+    }
+    return reply;
+  }
+  std::vector<std::string> list(const std::string& what) { return command(what, 2); }
+
+ private:
+  bool waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || done < 0) {
+        pid_ = -1;
+        return true;
+      }
+      pollfd none{-1, 0, 0};
+      ::poll(&none, 0, 10);  // the child is ours to reap; nothing else to wait on
+    }
+    return false;
+  }
+
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string buffered_;
+};
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
+  for (const auto& line : lines) {
+    bool all = true;
+    for (const auto& part : parts) all = all && line.find(part) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST(EndToEnd, InjectMoveReadBackAndRemoveAgainstTheSimulatorProgram) {
+  SimhostProcess simhost;
+  ASSERT_TRUE(simhost.started());
+  const auto ready = simhost.readLine(10s);
+  ASSERT_TRUE(ready.has_value());
+  const std::string prefix = "simhost ready on ";
+  ASSERT_TRUE(ready->starts_with(prefix)) << *ready;
+  ::setenv("SIMCONNECT_HOST", ready->substr(prefix.size()).c_str(), 1);
+
+  SkyherdApi api(libraryPath());
+  ASSERT_EQ(api.openSimConnect(), 0);
+  ASSERT_EQ(api.injectAircraft(1, "Corvane Jet 320", "N320E", 3000.0, 42.62, -88.41, 90.0, 0.0, 0.0, 180, 0),
+            0);
+
+  std::int32_t object = 0;
+  for (const auto deadline = Clock::now() + 5s; object == 0 && Clock::now() < deadline;) {
+    api.getNextDispatch();
+    object = api.getRegisteredObjectId(1);
+  }
+  ASSERT_GT(object, 0);
+  const std::string id = std::to_string(object);
+
+  // The release and the two freezes reach the simulator.
+  std::vector<std::string> calls;
+  for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+    calls = simhost.list("calls");
+    if (anyLineHas(calls, {"event=FREEZE_ATTITUDE_SET", "object=" + id})) break;
+  }
+  EXPECT_TRUE(anyLineHas(calls, {"SimConnect_AIReleaseControl", "object=" + id + " request=1001 -> ok"}));
+  EXPECT_TRUE(anyLineHas(calls, {"object=" + id +
+                                 " event_id=0 event=FREEZE_LATITUDE_LONGITUDE_SET data=1 group=0 "
+                                 "flags=16 -> ok"}));
+  EXPECT_TRUE(anyLineHas(calls, {"object=" + id +
+                                 " event_id=2 event=FREEZE_ATTITUDE_SET data=1 group=0 "
+                                 "flags=16 -> ok"}));
+
+  // Moved, then read back through the traffic sample.
+  ASSERT_EQ(api.updateAircraft(object, 4200.0, 42.63, -88.40, 180.0, 0.0, 0.0, 210.0), 0);
+  TrafficData sample{};
+  for (const auto deadline = Clock::now() + 5s; sample.plane_altitude != 4200.0 && Clock::now() < deadline;) {
+    sample = api.getTrafficData(object);
+    api.getNextDispatch();
+  }
+  EXPECT_EQ(sample.plane_altitude, 4200.0);
+  EXPECT_GT(sample.ground_altitude, 500.0);
+  EXPECT_TRUE(anyLineHas(simhost.list("objects"), {id + " aircraft \"Corvane Jet 320\"", "alt 4200",
+                                                   "released frozen-position frozen-attitude"}));
+
+  ASSERT_EQ(api.removeAircraft(object), 0);
+  bool gone = false;
+  for (const auto deadline = Clock::now() + 5s; !gone && Clock::now() < deadline;) {
+    gone = !anyLineHas(simhost.list("objects"), {id + " aircraft"});
+  }
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(api.getTrafficData(object).plane_altitude, 0.0);
+  EXPECT_EQ(api.closeSimConnect(), 0);
+}
+
+}  // namespace
+}  // namespace skyherd::test
