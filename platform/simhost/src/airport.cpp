@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "facility_schema.h"
+#include "text_util.h"
 
 namespace simhost {
 namespace {
@@ -16,12 +17,6 @@ using nlohmann::json;
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw std::runtime_error(where + ": " + what);
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 bool isCountField(const FieldSpec& field) {
@@ -207,15 +202,7 @@ Airport readAirport(const json& document, std::string_view origin) {
 }
 
 Airport loadAirportFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-  json document;
-  try {
-    document = json::parse(in);
-  } catch (const json::exception& error) {
-    throw std::runtime_error(file.string() + ": " + error.what());
-  }
-  return readAirport(document, file.filename().string());
+  return readAirport(readJsonFile(file), file.filename().string());
 }
 
 json airportToJson(const Airport& airport) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SimConnect.h"
+#include "text_util.h"
 
 namespace simhost {
 namespace {
@@ -33,21 +34,8 @@ std::string text(const json& node, const char* key, const std::string& where, bo
 
 }  // namespace
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 Catalogue Catalogue::load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-  json document;
-  try {
-    document = json::parse(in);
-  } catch (const json::exception& error) {
-    throw std::runtime_error(file.string() + ": " + error.what());
-  }
+  const json document = readJsonFile(file);
   Catalogue catalogue;
   const std::string name = file.filename().string();
   for (std::size_t i = 0; i < document.value("aircraft", json::array()).size(); ++i) {

@@ -53,8 +53,6 @@ class Catalogue {
   std::vector<ObjectModel> objects;
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace simhost
 
 #endif  // SIMHOST_CATALOGUE_H

@@ -5,17 +5,10 @@
 #include <limits>
 
 #include "SimConnect.h"
+#include "text_util.h"
 
 namespace simhost {
 namespace {
-
-template <typename Int>
-Int saturate(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-  if (value >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(value);
-}
 
 template <typename T>
 std::vector<std::byte> bytesOf(T value) {

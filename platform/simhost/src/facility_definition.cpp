@@ -1,15 +1,10 @@
 #include "facility_definition.h"
 
 #include "facility_schema.h"
+#include "text_util.h"
 
 namespace simhost {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 bool knownBlockName(std::string_view name) {
   return findBlock(name).has_value();

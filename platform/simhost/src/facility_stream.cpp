@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "facility_schema.h"
+#include "text_util.h"
 
 namespace simhost {
 namespace {
@@ -13,14 +14,6 @@ template <typename T>
 void append(std::vector<std::byte>& out, T value) {
   const auto* bytes = reinterpret_cast<const std::byte*>(&value);
   out.insert(out.end(), bytes, bytes + sizeof(T));
-}
-
-template <typename Int>
-Int saturate(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-  if (value >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(value);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text_util.h"
+
 namespace simhost {
 namespace {
 
@@ -86,14 +88,7 @@ std::optional<std::int64_t> parseUtc(const std::string& text) {
 }
 
 Scenario Scenario::load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-  json document;
-  try {
-    document = json::parse(in);
-  } catch (const json::exception& error) {
-    throw std::runtime_error(file.string() + ": " + error.what());
-  }
+  const json document = readJsonFile(file);
   const std::string where = file.filename().string();
   Scenario scenario;
   const json aircraft = document.value("aircraft", json::object());

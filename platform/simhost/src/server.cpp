@@ -31,6 +31,23 @@ asio::ip::address loopbackAddress(const std::string& text) {
   return address;
 }
 
+namespace {
+
+// Opens, binds and listens; throws std::runtime_error naming the address when it cannot.
+void listen(tcp::acceptor& acceptor, const std::string& address, std::uint16_t port) {
+  const tcp::endpoint endpoint(loopbackAddress(address), port);
+  error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec)
+    throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " +
+                             ec.message());
+}
+
+}  // namespace
+
 class Session : public ClientLink, public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, Server& server) : socket_(std::move(socket)), server_(server) {}
@@ -161,15 +178,7 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
 Server::Server(asio::io_context& io, Simulation& simulation, const std::string& address, std::uint16_t port,
                std::size_t maxQueuedBytes)
     : io_(io), simulation_(simulation), acceptor_(io), deadline_(io), maxQueuedBytes_(maxQueuedBytes) {
-  const tcp::endpoint endpoint(loopbackAddress(address), port);
-  error_code ec;
-  acceptor_.open(endpoint.protocol(), ec);
-  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) acceptor_.bind(endpoint, ec);
-  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec)
-    throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " +
-                             ec.message());
+  listen(acceptor_, address, port);
   port_ = acceptor_.local_endpoint().port();
 }
 
@@ -221,15 +230,7 @@ void Server::stop(std::chrono::milliseconds deadline) {
 ControlServer::ControlServer(asio::io_context& io, const std::string& address, std::uint16_t port,
                              Handler handler)
     : acceptor_(io), handler_(std::move(handler)) {
-  const tcp::endpoint endpoint(loopbackAddress(address), port);
-  error_code ec;
-  acceptor_.open(endpoint.protocol(), ec);
-  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) acceptor_.bind(endpoint, ec);
-  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec)
-    throw std::runtime_error("cannot listen for control on port " + std::to_string(port) + ": " +
-                             ec.message());
+  listen(acceptor_, address, port);
   port_ = acceptor_.local_endpoint().port();
   accept();
 }

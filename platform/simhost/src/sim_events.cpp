@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "text_util.h"
+
 namespace simhost {
 namespace {
 
@@ -82,12 +84,6 @@ constexpr std::string_view kEvents[] = {
     "TOGGLE_JETWAY",
     "TOGGLE_PUSHBACK",
 };
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 int engines(const World& world, const SimObject& object) {
   return std::clamp(static_cast<int>(world.value(object, "NUMBER OF ENGINES")), 1, 4);

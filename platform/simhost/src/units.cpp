@@ -5,6 +5,8 @@
 #include <cctype>
 #include <numbers>
 
+#include "text_util.h"
+
 namespace simhost {
 namespace {
 
@@ -91,12 +93,6 @@ constexpr std::array kUnits = {
     Unit{"newtons", D::kForce, 0.224808943},
 };
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 const Unit* findUnit(std::string_view name) {
@@ -104,7 +100,7 @@ const Unit* findUnit(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   if (name.empty()) return nullptr;
   for (const Unit& unit : kUnits) {
-    if (sameIgnoringCase(unit.name, name)) return &unit;
+    if (equalsIgnoringCase(unit.name, name)) return &unit;
   }
   return nullptr;
 }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "text_util.h"
+
 namespace simhost {
 namespace {
 
@@ -122,18 +124,6 @@ constexpr VariableSpec kVariables[] = {
     {"IS USER SIM", false, D::kBool, "bool", "bool", 0, false, false, 0, S::kIsUser},
 };
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::uint32_t VariableRef::key() const {
@@ -144,7 +134,7 @@ std::uint32_t VariableRef::key() const {
 const VariableSpec* findVariable(std::string_view name) {
   name = trim(name);
   for (const VariableSpec& spec : kVariables) {
-    if (sameIgnoringCase(spec.name, name)) return &spec;
+    if (equalsIgnoringCase(spec.name, name)) return &spec;
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "text_util.h"
 #include "units.h"
 
 namespace simhost {
@@ -35,12 +36,6 @@ const VariableRef& var(std::string_view name) {
 double wrap360(double degrees) {
   double value = std::fmod(degrees, 360.0);
   return value < 0 ? value + 360.0 : value;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 double distanceKm(double lat1, double lon1, double lat2, double lon2) {
