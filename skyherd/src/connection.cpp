@@ -9,6 +9,7 @@ bool Connection::open() {
     return false;
   }
   handle_.reset(handle);
+  initialPositionAdded_ = false;
   // What the simulator thinks of each registration arrives later, if at all, as an exception that the
   // dispatcher ignores: a refused definition only makes its requests and writes ineffective.
   for (std::uint32_t event : kEventMappingOrder) {
@@ -29,9 +30,11 @@ bool Connection::close() {
 }
 
 bool Connection::addInitialPosition() {
+  if (isOpen() && initialPositionAdded_) return true;
   const Datum& datum = initialPositionDefinition().datums.front();
-  return succeeded(SimConnect_AddToDataDefinition(handle(), kDefInitialPosition, datum.name, datum.units,
-                                                  datum.type, 0.0f, SIMCONNECT_UNUSED));
+  initialPositionAdded_ = succeeded(SimConnect_AddToDataDefinition(
+      handle(), kDefInitialPosition, datum.name, datum.units, datum.type, 0.0f, SIMCONNECT_UNUSED));
+  return initialPositionAdded_;
 }
 
 void Connection::addDefinition(const DataDefinition& definition) {

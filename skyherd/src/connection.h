@@ -25,7 +25,8 @@ class Connection {
   bool open();
   // False when no connection was open.
   bool close();
-  // Adds the initial-position definition to the open connection.
+  // Adds the initial-position definition to the open connection, once: a second datum would double
+  // the definition's block and make every write to it a size mismatch.
   bool addInitialPosition();
 
   bool transmit(std::uint32_t objectId, ClientEvent event, std::uint32_t data);
@@ -41,6 +42,7 @@ class Connection {
   void addDefinition(const DataDefinition& definition);
 
   std::unique_ptr<void, Closer> handle_;
+  bool initialPositionAdded_ = false;
 };
 
 // Only a zero result is success.

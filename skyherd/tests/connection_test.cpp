@@ -153,6 +153,18 @@ TEST_F(ConnectionTest, RegisterDataDefinitionAddsTheInitialPositionToTheCurrentC
   EXPECT_EQ(sent[0].arg("definition"), "0");
   EXPECT_EQ(datum(sent[0]), "Initial Position||12");
   EXPECT_EQ(sent[0].exception, 0u);
+
+  // Once per connection: a second datum would break every ground move.
+  auto again = mark();
+  EXPECT_EQ(api().registerDataDefinition(), 0);
+  EXPECT_TRUE(sentSince(again).empty());
+
+  ASSERT_EQ(api().closeSimConnect(), 0);
+  ASSERT_EQ(api().openSimConnect(), 0);
+  settle();
+  again = mark();
+  EXPECT_EQ(api().registerDataDefinition(), 0);
+  EXPECT_EQ(sentSince(again).size(), 1u);
 }
 
 TEST_F(ConnectionTest, ExceptionsAreTakenAndChangeNothing) {
