@@ -1,6 +1,7 @@
 #include "ai_aircraft.h"
 
 #include <cstring>
+#include <limits>
 
 #include "SimConnect.h"
 
@@ -20,15 +21,14 @@ bool validCreationRequest(std::int32_t requestId) {
 
 SIMCONNECT_DATA_INITPOSITION initialPosition(const StartState& start) {
   SIMCONNECT_DATA_INITPOSITION position{};
-  position.Latitude = start.latitude;
-  position.Longitude = start.longitude;
-  position.Altitude = start.altitude;
-  position.Pitch = start.pitch;
-  position.Bank = start.bank;
-  position.Heading = start.heading;
+  position.Latitude = start.motion.latitude;
+  position.Longitude = start.motion.longitude;
+  position.Altitude = start.motion.altitude;
+  position.Pitch = start.motion.pitch;
+  position.Bank = start.motion.bank;
+  position.Heading = start.motion.heading;
   position.OnGround = flagWord(start.onGround);
-  // The field is unsigned: a negative speed would arrive as billions of knots.
-  position.Airspeed = start.airspeed > 0 ? static_cast<DWORD>(start.airspeed) : 0;
+  position.Airspeed = airspeedField(start.motion.airspeed);
   return position;
 }
 
@@ -37,6 +37,15 @@ std::int32_t creationResult(HRESULT result) {
 }
 
 }  // namespace
+
+std::uint32_t airspeedField(double knots) {
+  // The field is unsigned: a negative speed would arrive as billions of knots.
+  if (!(knots > 0)) return 0;
+  if (knots >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+    return std::numeric_limits<std::uint32_t>::max();
+  }
+  return static_cast<std::uint32_t>(knots);
+}
 
 std::int32_t injectAircraft(Library& library, std::int32_t requestId, const char* title,
                             const char* tailNumber, const StartState& start) {
@@ -68,9 +77,9 @@ std::int32_t injectObject(Library& library, std::int32_t requestId, const char* 
   }
   // Scenery objects stand on the ground, level, at rest.
   StartState start;
-  start.latitude = latitude;
-  start.longitude = longitude;
-  start.heading = heading;
+  start.motion.latitude = latitude;
+  start.motion.longitude = longitude;
+  start.motion.heading = heading;
   start.onGround = 1;
   return creationResult(SimConnect_AICreateSimulatedObject(
       library.connection.handle(), title, initialPosition(start), static_cast<DWORD>(requestId)));

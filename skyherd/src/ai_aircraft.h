@@ -9,17 +9,25 @@
 
 namespace skyherd {
 
-// Where and how a new aircraft starts, in the exports' own argument order.
-struct StartState {
+// Where an aircraft is and how it flies, in the exports' own argument order.
+struct MotionState {
   double altitude = 0;  // feet
   double latitude = 0;  // degrees
   double longitude = 0;
   double heading = 0;
   double pitch = 0;
   double bank = 0;
-  std::int32_t airspeed = 0;  // knots
+  double airspeed = 0;  // knots
+};
+
+struct StartState {
+  MotionState motion;
   std::uint8_t onGround = 0;
 };
+
+// The initial-position record's unsigned airspeed: truncated toward zero, below 0 (or NaN) 0, above
+// the field's range its largest value.
+std::uint32_t airspeedField(double knots);
 
 // 0 when sent; -1 with nothing sent.
 std::int32_t injectAircraft(Library& library, std::int32_t requestId, const char* title,

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <limits>
 
 namespace skyherd {
 
@@ -28,14 +27,6 @@ std::int32_t updateAircraft(Library& library, std::int32_t objectId, const Motio
   return writeBlock(library, objectId, kDefPosition, block);
 }
 
-std::uint32_t groundAirspeed(double knots) {
-  if (!(knots > 0)) return 0;  // NaN as well
-  if (knots >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-    return std::numeric_limits<std::uint32_t>::max();
-  }
-  return static_cast<std::uint32_t>(knots);
-}
-
 std::int32_t updateAircraftGround(Library& library, std::int32_t objectId, double latitude, double longitude,
                                   double heading, double airspeed) {
   SIMCONNECT_DATA_INITPOSITION block{};
@@ -43,7 +34,7 @@ std::int32_t updateAircraftGround(Library& library, std::int32_t objectId, doubl
   block.Longitude = longitude;
   block.Heading = heading;
   block.OnGround = 1;
-  block.Airspeed = groundAirspeed(airspeed);
+  block.Airspeed = airspeedField(airspeed);
   return writeBlock(library, objectId, kDefInitialPosition, block);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ai_aircraft.h"
 #include "library.h"
 
 namespace skyherd {
@@ -14,20 +15,9 @@ ClientEvent throttleEvent(std::int32_t percent);
 std::int32_t setThrottle(Library& library, std::int32_t objectId, std::int32_t percent);
 std::int32_t setFreezeAIControl(Library& library, std::int32_t objectId, std::uint8_t freeze);
 
-struct MotionState {
-  double altitude = 0;  // feet
-  double latitude = 0;  // degrees
-  double longitude = 0;
-  double heading = 0;
-  double pitch = 0;
-  double bank = 0;
-  double airspeed = 0;  // knots
-};
 std::int32_t updateAircraft(Library& library, std::int32_t objectId, const MotionState& motion);
 std::int32_t updateAircraftGround(Library& library, std::int32_t objectId, double latitude, double longitude,
                                   double heading, double airspeed);
-// The initial-position record's airspeed: truncated toward zero, at least 0.
-std::uint32_t groundAirspeed(double knots);
 std::int32_t updateAircraftGroundAlternate(Library& library, std::int32_t objectId, double latitude,
                                            double longitude, double heading, double airspeed,
                                            double altitudeAboveGround, double pitch);

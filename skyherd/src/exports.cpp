@@ -60,8 +60,9 @@ SKYHERD_API int32_t injectAircraft(int32_t requestId, const char* title, const c
                                    double altitude, double latitude, double longitude, double heading,
                                    double pitch, double bank, int32_t airspeed, uint8_t onGround) {
   return guarded(SKYHERD_FAILED, [&] {
-    return skyherd::injectAircraft(library(), requestId, title, tailNumber,
-                                   {altitude, latitude, longitude, heading, pitch, bank, airspeed, onGround});
+    return skyherd::injectAircraft(
+        library(), requestId, title, tailNumber,
+        {{altitude, latitude, longitude, heading, pitch, bank, static_cast<double>(airspeed)}, onGround});
   });
 }
 
@@ -72,7 +73,7 @@ SKYHERD_API int32_t injectAircraft2024(int32_t requestId, const char* title, con
   return guarded(SKYHERD_FAILED, [&] {
     return skyherd::injectAircraft2024(
         library(), requestId, title, livery, tailNumber,
-        {altitude, latitude, longitude, heading, pitch, bank, airspeed, onGround});
+        {{altitude, latitude, longitude, heading, pitch, bank, static_cast<double>(airspeed)}, onGround});
   });
 }
 
