@@ -247,8 +247,13 @@ SKYHERD_API int32_t setEngineState(int32_t objectId, int32_t engine, uint8_t run
 SKYHERD_API int32_t setTrafficCallsign(int32_t objectId, const char* callsign);
 
 // --- Own aircraft: radios (frequencies in hertz), transponder, altimeter ------------------------
+// The radio setters return 0 when every event was sent, 1 when one was not (a failed first event
+// stops the second). A frequency the radio cannot tune has no effect and reports nothing.
+// COM 1 standby, then swapped to active, on the user's aircraft (object 0).
 SKYHERD_API int32_t updateCom1withSwap(int32_t frequency);
+// COM 1 standby, then COM 1 active, without swapping, on object 0.
 SKYHERD_API int32_t updateCom1Direct(int32_t standbyFrequency, int32_t activeFrequency);
+// COM 2 standby, then swapped to active, on object 0.
 SKYHERD_API int32_t updateCom2(int32_t frequency);
 // code: exactly four digits 0 to 9, not "0000"; 1 without sending otherwise.
 SKYHERD_API int32_t updateXPNDR(int32_t objectId, const char* code, uint8_t altitudeReporting);
@@ -297,10 +302,14 @@ SKYHERD_API int32_t dumpInstalledLiveries(const char* path);
 #ifdef __cplusplus
 }  // extern "C"
 
-// These four are bound by their C++ names.
+// These four are bound by their C++ names; 0 sent, 1 not, like their neighbours above.
+// ENGINE_AUTO_START to the object.
 SKYHERD_API int32_t setEngineStartup(int32_t objectId);
+// COM 1 active only, on the user's aircraft by its own id (object 1).
 SKYHERD_API int32_t updateCom1A380(int32_t frequency);
+// As updateCom1withSwap, on object 1.
 SKYHERD_API int32_t updateCom1MSFS2020(int32_t frequency);
+// As updateCom2, on object 1.
 SKYHERD_API int32_t updateCom2MSFS2020(int32_t frequency);
 
 // Kept for binary compatibility with earlier builds; nothing relies on them.
