@@ -8,6 +8,7 @@ set(AEROHUB_LINK_SOURCES
 target_sources(aerohub_core PRIVATE
   ${AEROHUB_LINK_SOURCES}
   src/simconnect/sim_connect.cpp
+  src/manager/facility_request.cpp
   src/manager/sim_collector.cpp)
 target_link_libraries(aerohub_core PUBLIC simconnect)
 target_compile_definitions(aerohub_core PUBLIC AEROHUB_HAS_SIM_COLLECTOR)
@@ -27,6 +28,7 @@ if(TARGET simhost_core)
     SOURCES
       ${AEROHUB_COLLECTOR_TEST_DIR}/sim_connect_test.cpp
       ${AEROHUB_COLLECTOR_TEST_DIR}/sim_collector_test.cpp
+      ${AEROHUB_COLLECTOR_TEST_DIR}/facility_request_test.cpp
     LIBS aerohub_core aerohub_test_support simhost_core
     LABELS unit collector)
 endif()
@@ -34,7 +36,7 @@ endif()
 # The real simulator stand-in, the real bridge and WebSocket clients.
 if(TARGET simhost_core AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp)
   corvane_add_test(aerohub_collector_e2e_test
-    SOURCES ${AEROHUB_COLLECTOR_TEST_DIR}/collector_e2e_test.cpp
+    SOURCES ${AEROHUB_COLLECTOR_TEST_DIR}/collector_e2e_test.cpp ${AEROHUB_COLLECTOR_TEST_DIR}/harvest_e2e_test.cpp
     LIBS aerohub_core aerohub_test_support simhost_core
     LABELS e2e collector
     RESOURCE_LOCK relay_ports)
@@ -43,12 +45,19 @@ if(TARGET simhost_core AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp)
   add_dependencies(aerohub_collector_e2e_test aerohub simhost)
 endif()
 
-# The JSON writer on the own-aircraft message and on a float-heavy array, next to "%.17g".
+# Benchmarks: the JSON writer on the own-aircraft message and a float-heavy array next to "%.17g", and a
+# harvest of the synthetic 10,000-path airport through the collector (streaming and decoding next to
+# assembling).
 if(CORVANE_BENCHMARKS)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
     add_executable(aerohub_json_writer_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/json_writer_bench.cpp)
     target_link_libraries(aerohub_json_writer_bench PRIVATE aerohub_core benchmark::benchmark corvane_warnings)
+    if(TARGET simhost_core)
+      add_executable(aerohub_harvest_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/harvest_bench.cpp)
+      target_link_libraries(aerohub_harvest_bench PRIVATE aerohub_core simhost_core benchmark::benchmark
+                                                          corvane_warnings)
+    endif()
   endif()
 endif()
 

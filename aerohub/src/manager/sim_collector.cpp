@@ -35,10 +35,10 @@ SimCollector::SimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState
                            std::uint32_t facilityRequestId, FatalHandler fatal)
     : registry_(std::move(registry)),
       state_(state),
-      facilityRequestId_(facilityRequestId),
       fatal_(fatal ? std::move(fatal) : FatalHandler([](std::string_view where, std::string_view message) {
         fatalError(where, message);
-      })) {}
+      })),
+      facilities_(state, facilityRequestId) {}
 
 bool SimCollector::start(std::string_view clientName) {
   {
@@ -51,12 +51,14 @@ bool SimCollector::start(std::string_view clientName) {
     return false;
   }
   connection_.emplace(std::move(opened).value());
+  facilities_.connectionOpened();
   aiDefinitionRegistered_ = false;
   return true;
 }
 
 SimCollector::Pass SimCollector::pass() {
   if (!connection_) return Pass::Idle;
+  facilities_.requestStep(*connection_);
   aiRequestStep();
   auto next = connection_->getNextDispatch();
   if (!next) {
@@ -82,8 +84,8 @@ void SimCollector::handle(const Notification& notification) {
                      onOwnAircraft(object);
                    }
                  },
-                 [](const notification::DataObject&) {},
-                 [](const notification::FacilityDataEnd&) {},
+                 [this](const notification::DataObject& record) { facilities_.onRecord(record); },
+                 [this](const notification::FacilityDataEnd&) { facilities_.onDataEnd(); },
              },
              notification);
 }

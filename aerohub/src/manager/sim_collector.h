@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "manager/facility_request.h"
 #include "manager/shared_state.h"
 #include "simconnect/notification.h"
 #include "simconnect/sim_connect.h"
@@ -49,6 +50,8 @@ class SimCollector {
   // Handles one notification as a pass does.
   void handle(const Notification& notification);
 
+  const FacilityHarvest& facilities() const { return facilities_; }
+
  private:
   void aiRequestStep();
   void onOpen();
@@ -58,8 +61,8 @@ class SimCollector {
 
   std::shared_ptr<ClientRegistry> registry_;
   BridgeState& state_;
-  std::uint32_t facilityRequestId_;
   FatalHandler fatal_;
+  FacilityHarvest facilities_;
   std::optional<SimConnect> connection_;
   std::int32_t lastCameraState_ = 0;
   bool aiDefinitionRegistered_ = false;

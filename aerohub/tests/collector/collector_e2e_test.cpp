@@ -2,102 +2,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/socket.h>
-#include <boost/asio/read_until.hpp>
-#include <boost/asio/write.hpp>
-
-#include <cstdlib>
-
+#include "collector/sim_and_bridge.h"
 #include "collector/sim_host_helpers.h"
-#include "support/bridge_process.h"
-#include "support/ws_test_client.h"
 
 namespace aerohub {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using testing::BridgeHome;
-using testing::ChildProcess;
+using testing::count;
 using testing::eventually;
-using testing::freePort;
+using testing::SimAndBridge;
 using testing::TrafficClient;
-using testing::waitForPort;
 using testing::WsTestClient;
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// The stand-in on its own ports, driven through its control port, and a bridge pointed at it.
-class SimAndBridge {
- public:
-  explicit SimAndBridge(const std::string& name, bool startSimulator = true)
-      : simPort_(freePort()), controlPort_(freePort()), wsPort_(freePort()), home_(wsPort_, name) {
-    home_.installCertificate();
-    const std::string address = "127.0.0.1:" + std::to_string(simPort_);
-    // Children inherit this process's environment first, so it must already name this host.
-    ::setenv("SIMCONNECT_HOST", address.c_str(), 1);
-    if (startSimulator) {
-      sim_ = std::make_unique<ChildProcess>(
-          SIMHOST_EXECUTABLE,
-          std::vector<std::string>{"--port", std::to_string(simPort_), "--control-port",
-                                   std::to_string(controlPort_), "--manual-clock"},
-          home_.workDir, std::vector<std::string>{});
-      EXPECT_TRUE(waitForPort(simPort_, 10s));
-      EXPECT_TRUE(waitForPort(controlPort_, 10s));
-    }
-    bridge_ = std::make_unique<ChildProcess>(
-        AEROHUB_EXECUTABLE, std::vector<std::string>{}, home_.workDir,
-        std::vector<std::string>{"USERPROFILE=" + home_.profile.string(), "SIMCONNECT_HOST=" + address});
-    EXPECT_TRUE(waitForPort(wsPort_, 10s));
-  }
-
-  // One control command; the reply's first line.
-  std::string control(const std::string& line) {
-    namespace asio = boost::asio;
-    asio::io_context io;
-    asio::ip::tcp::socket socket(io);
-    socket.connect({asio::ip::make_address("127.0.0.1"), controlPort_});
-    timeval timeout{10, 0};
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    asio::write(socket, asio::buffer(line + "\n"));
-    std::string reply;
-    boost::system::error_code ec;
-    asio::read_until(socket, asio::dynamic_buffer(reply), '\n', ec);
-    return reply.substr(0, reply.find('\n'));
-  }
-
-  // Runs frames until the bridge answers "GetData" with a sample.
-  json firstSample(WsTestClient& client) {
-    std::string text;
-    eventually(
-        [&] {
-          control("step 1");
-          client.send("GetData");
-          text = client.receive().value_or("");
-          return text != "No Data";
-        },
-        10s);
-    return json::parse(text);
-  }
-
-  std::string address() const { return "127.0.0.1:" + std::to_string(simPort_); }
-  std::uint16_t wsPort() const { return wsPort_; }
-  const BridgeHome& home() const { return home_; }
-  ChildProcess& bridge() { return *bridge_; }
-  void killSimulator() { sim_.reset(); }
-
- private:
-  std::uint16_t simPort_;
-  std::uint16_t controlPort_;
-  std::uint16_t wsPort_;
-  BridgeHome home_;
-  std::unique_ptr<ChildProcess> sim_;
-  std::unique_ptr<ChildProcess> bridge_;
-};
 
 TEST(CollectorEndToEnd, GetDataAnswersNoDataThenTheMovingAircraft) {
   SimAndBridge rig("getdata");

@@ -1,0 +1,254 @@
+#include "manager/facility_request.h"
+
+#include <initializer_list>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "config/logger.h"
+#include "utils/airport_output.h"
+
+namespace aerohub {
+namespace {
+constexpr const char* kLogModule = "aerohub::manager::facility_request";
+
+using Fields = std::vector<std::string>;
+
+void add(Fields& f, std::initializer_list<std::string_view> paths) {
+  for (auto p : paths) f.emplace_back(p);
+}
+
+void open(Fields& f, std::string_view block) {
+  f.push_back("OPEN " + std::string(block));
+}
+
+void close(Fields& f, std::string_view block) {
+  f.push_back("CLOSE " + std::string(block));
+}
+
+// LEG(X): 18 calls.
+void leg(Fields& f, std::string_view block) {
+  open(f, block);
+  add(f, {"TYPE", "FIX_ICAO", "FIX_REGION", "FIX_TYPE", "APPROACH_ALT_DESC", "ALTITUDE1", "ALTITUDE2",
+          "SPEED_LIMIT", "FIX_LATITUDE", "FIX_LONGITUDE", "COURSE", "THETA", "IS_IAF", "IS_IF", "IS_FAF",
+          "IS_MAP"});
+  close(f, block);
+}
+
+// PROC(Y): 69 calls.
+void procedure(Fields& f, std::string_view block) {
+  open(f, block);
+  add(f, {"NAME", "N_ENROUTE_TRANSITIONS", "N_RUNWAY_TRANSITIONS", "N_APPROACH_LEGS"});
+  leg(f, "APPROACH_LEG");
+  open(f, "ENROUTE_TRANSITION");
+  add(f, {"NAME", "N_APPROACH_LEGS"});
+  leg(f, "APPROACH_LEG");
+  close(f, "ENROUTE_TRANSITION");
+  open(f, "RUNWAY_TRANSITION");
+  add(f, {"RUNWAY_NUMBER", "RUNWAY_DESIGNATOR", "N_APPROACH_LEGS"});
+  leg(f, "APPROACH_LEG");
+  close(f, "RUNWAY_TRANSITION");
+  close(f, block);
+}
+
+// APPR: 68 calls.
+void approach(Fields& f) {
+  open(f, "APPROACH");
+  add(f, {"TYPE", "SUFFIX", "RUNWAY_NUMBER", "RUNWAY_DESIGNATOR", "N_TRANSITIONS", "N_FINAL_APPROACH_LEGS",
+          "N_MISSED_APPROACH_LEGS"});
+  open(f, "APPROACH_TRANSITION");
+  add(f, {"NAME", "TYPE", "N_APPROACH_LEGS"});
+  leg(f, "APPROACH_LEG");
+  close(f, "APPROACH_TRANSITION");
+  leg(f, "FINAL_APPROACH_LEG");
+  leg(f, "MISSED_APPROACH_LEG");
+  close(f, "APPROACH");
+}
+
+// HEADER: 12 calls; the airport block stays open.
+void header(Fields& f) {
+  open(f, "AIRPORT");
+  add(f, {"LATITUDE", "LONGITUDE", "ALTITUDE", "N_RUNWAYS", "N_STARTS", "N_TAXI_POINTS", "N_TAXI_PATHS",
+          "NAME64", "ICAO", "REGION", "MAGVAR"});
+}
+
+// RH: 14 calls; the runway block stays open.
+void runwayHead(Fields& f) {
+  open(f, "RUNWAY");
+  add(f, {"LATITUDE", "LONGITUDE", "ALTITUDE", "HEADING", "LENGTH", "WIDTH", "PATTERN_ALTITUDE", "SURFACE",
+          "PRIMARY_NUMBER", "PRIMARY_DESIGNATOR", "SECONDARY_NUMBER", "SECONDARY_DESIGNATOR",
+          "PRIMARY_ILS_ICAO"});
+}
+
+// PAVE(Z): 5 calls.
+void pavement(Fields& f, std::string_view block) {
+  open(f, block);
+  add(f, {"LENGTH", "WIDTH", "ENABLE"});
+  close(f, block);
+}
+
+// FREQ: 5 calls.
+void frequency(Fields& f) {
+  open(f, "FREQUENCY");
+  add(f, {"TYPE", "FREQUENCY", "NAME"});
+  close(f, "FREQUENCY");
+}
+
+// STARTBLOCK: 7 calls.
+void start(Fields& f) {
+  open(f, "START");
+  add(f, {"LATITUDE", "LONGITUDE", "ALTITUDE", "NUMBER", "DESIGNATOR"});
+  close(f, "START");
+}
+
+// What both definitions end with: approaches, arrivals, departures.
+void procedures(Fields& f) {
+  approach(f);
+  procedure(f, "ARRIVAL");
+  procedure(f, "DEPARTURE");
+  close(f, "AIRPORT");
+}
+
+Fields buildFullAirport() {
+  Fields f;
+  header(f);
+  runwayHead(f);
+  for (auto block : {"PRIMARY_BLASTPAD", "SECONDARY_BLASTPAD", "PRIMARY_THRESHOLD", "SECONDARY_THRESHOLD",
+                     "PRIMARY_OVERRUN", "SECONDARY_OVERRUN"}) {
+    pavement(f, block);
+  }
+  close(f, "RUNWAY");
+  open(f, "TAXI_PARKING");
+  add(f, {"TYPE", "NAME", "SUFFIX", "NUMBER", "ORIENTATION", "HEADING", "RADIUS", "BIAS_X", "BIAS_Z",
+          "N_AIRLINES"});
+  open(f, "AIRLINE");
+  add(f, {"NAME"});
+  close(f, "AIRLINE");
+  close(f, "TAXI_PARKING");
+  open(f, "TAXI_NAME");
+  add(f, {"NAME"});
+  close(f, "TAXI_NAME");
+  open(f, "TAXI_PATH");
+  add(f, {"TYPE", "RUNWAY_NUMBER", "RUNWAY_DESIGNATOR", "START", "END", "NAME_INDEX", "WIDTH"});
+  close(f, "TAXI_PATH");
+  frequency(f);
+  open(f, "TAXI_POINT");
+  add(f, {"TYPE", "ORIENTATION", "BIAS_X", "BIAS_Z"});
+  close(f, "TAXI_POINT");
+  start(f);
+  procedures(f);
+  return f;
+}
+
+Fields buildTraffic() {
+  Fields f;
+  header(f);
+  runwayHead(f);
+  close(f, "RUNWAY");
+  frequency(f);
+  start(f);
+  procedures(f);
+  return f;
+}
+
+}  // namespace
+
+const std::vector<std::string>& fullAirportFields() {
+  static const Fields fields = buildFullAirport();
+  return fields;
+}
+
+const std::vector<std::string>& trafficFields() {
+  static const Fields fields = buildTraffic();
+  return fields;
+}
+
+std::uint32_t nextFacilityRequestId(std::uint32_t id) {
+  const std::uint32_t next = id + 1;
+  return next == 4294967295U ? 0 : next;
+}
+
+void FacilityHarvest::connectionOpened() {
+  fullDefinitionNeeded_ = true;
+  trafficDefinitionNeeded_ = true;
+}
+
+bool FacilityHarvest::registerDefinition(SimConnect& connection, std::uint32_t definitionId,
+                                         const Fields& fields) {
+  for (const auto& path : fields) {
+    auto added = connection.addFacilityField(definitionId, path);
+    if (!added) {
+      AH_WARN("Unable to register facility definition {} at field \"{}\": {}", definitionId, path,
+              added.error().toString());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FacilityHarvest::request(SimConnect& connection, std::uint32_t definitionId, bool& definitionNeeded,
+                              const Fields& fields, const std::string& icao) {
+  if (definitionNeeded) definitionNeeded = !registerDefinition(connection, definitionId, fields);
+  if (definitionNeeded) return false;
+  auto requested = connection.requestFacilityData(definitionId, requestId_, icao);
+  if (!requested) {
+    AH_WARN("Unable to request airport {} with definition {}: {}", quotedForLog(icao), definitionId,
+            requested.error().toString());
+    return false;
+  }
+  if (!replyStart_) replyStart_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void FacilityHarvest::requestStep(SimConnect& connection) {
+  if (!state_.facilityRequestPending.load()) return;
+  std::lock_guard queue(state_.trafficIcaoQueue.mutex);
+  auto& icaos = state_.trafficIcaoQueue.value;
+  std::string airportIcao;
+  {
+    // Cleared under the airport lock: a full-airport command stored after this copy raises the
+    // flag again for the next pass instead of being lost.
+    std::lock_guard airport(state_.requestedAirportIcao.mutex);
+    state_.facilityRequestPending.exchange(false);
+    airportIcao = state_.requestedAirportIcao.value;
+  }
+  if (icaos.empty() || state_.trafficRequestInFlight.load()) {
+    request(connection, kFullAirportDefinitionId, fullDefinitionNeeded_, fullAirportFields(), airportIcao);
+  } else {
+    const std::string icao = std::move(icaos.back());
+    icaos.pop_back();
+    if (request(connection, kTrafficDefinitionId, trafficDefinitionNeeded_, trafficFields(), icao)) {
+      state_.trafficRequestInFlight.exchange(true);
+    } else if (!icaos.empty()) {
+      // The ICAOs queued behind one that could not be requested still go out.
+      state_.facilityRequestPending.exchange(true);
+    }
+  }
+  requestId_ = nextFacilityRequestId(requestId_);
+}
+
+void FacilityHarvest::onRecord(const notification::DataObject& record) {
+  if (!replyStart_) replyStart_ = std::chrono::steady_clock::now();
+  ++records_;
+  collector_.intake(record.kind, record.data);
+}
+
+void FacilityHarvest::onDataEnd() {
+  const auto ended = std::chrono::steady_clock::now();
+  const bool traffic = state_.trafficModeSelected.load();
+  auto written = writeFacilityFiles(collector_.takeCollection(), traffic, state_);
+  const auto assembled = std::chrono::steady_clock::now();
+  if (written) AH_DEBUG("Facility reply of {} records written to {}", records_, written.value().string());
+  if (traffic) {
+    state_.trafficRequestInFlight.exchange(false);
+    std::lock_guard queue(state_.trafficIcaoQueue.mutex);
+    if (!state_.trafficIcaoQueue.value.empty()) state_.facilityRequestPending.exchange(true);
+  }
+  state_.facilityReadyMessage.set("FacilitiesDataReady");
+  state_.facilityMessageReady.exchange(true);
+  lastReply_ = ReplyTimes{records_, ended - replyStart_.value_or(ended), assembled - ended};
+  records_ = 0;
+  replyStart_.reset();
+}
+
+}  // namespace aerohub

@@ -1,0 +1,128 @@
+// Airport harvests asked for over the WebSocket, answered by the simulator stand-in, written by the
+// bridge: all real processes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "collector/sim_and_bridge.h"
+#include "manager/shared_state.h"
+#include "sim_types/airport_replay.h"
+
+namespace aerohub {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::eventually;
+using testing::SimAndBridge;
+using testing::WsTestClient;
+
+std::string read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Guids are random per build: each becomes the number of its first appearance.
+json withNumberedGuids(const std::string& text) {
+  static const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  std::map<std::string, std::size_t> numbers;
+  std::string out;
+  auto last = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), guid), end; it != end; ++it) {
+    out.append(last, (*it)[0].first);
+    const auto [entry, added] = numbers.emplace(it->str(), numbers.size());
+    out += "guid-" + std::to_string(entry->second);
+    last = (*it)[0].second;
+  }
+  out.append(last, text.cend());
+  return json::parse(out);
+}
+
+// Polls "GetFacilitiesData" until the ready text comes; every earlier answer must be the not-ready one.
+bool pollUntilReady(WsTestClient& client) {
+  bool unexpected = false;
+  const bool ready = eventually(
+      [&] {
+        client.send("GetFacilitiesData");
+        const auto reply = client.receive().value_or("");
+        if (reply != "FacilitiesDataReady" && reply != "NO_FACILITY_DATA_READY") unexpected = true;
+        return reply == "FacilitiesDataReady";
+      },
+      20s);
+  return ready && !unexpected;
+}
+
+class HarvestEndToEnd : public ::testing::Test {
+ protected:
+  std::filesystem::path generated(const SimAndBridge& rig, const std::string& name) const {
+    return rig.home().dataDir / "GeneratedAirports" / name;
+  }
+};
+
+TEST_F(HarvestEndToEnd, LoadFacilitiesDataWritesTheFileTheReplayOfItsRawDumpWrites) {
+  SimAndBridge rig("harvest", true, {}, {"editor", "airport"});
+  const auto editor = rig.home().root / "Editor" / "StreamingAirports";
+  std::filesystem::create_directories(editor / "DebugAirports");
+  std::filesystem::create_directories(editor / "GeneratedAirports");
+  WsTestClient client;
+  ASSERT_TRUE(client.connect(rig.wsPort()));
+  client.send("LoadFacilitiesData:KCVR");
+  ASSERT_TRUE(pollUntilReady(client));
+  client.send("GetFacilitiesData");
+  EXPECT_EQ(client.receive().value_or(""), "NO_FACILITY_DATA_READY") << "announced once";
+
+  const std::string harvest = read(generated(rig, "KCVR.json"));
+  ASSERT_FALSE(harvest.empty());
+  const json file = json::parse(harvest);
+  EXPECT_EQ(file["icaoId"], "KCVR");
+  EXPECT_FALSE(file["runways"].empty());
+  EXPECT_FALSE(file["gates"].empty());
+  EXPECT_FALSE(file["rawTaxiPoints"].empty());
+  EXPECT_EQ(read(editor / "GeneratedAirports" / "KCVR.json"), harvest) << "the editor copy";
+  ASSERT_TRUE(std::filesystem::exists(editor / "DebugAirports" / "KCVR_raw.json"));
+
+  // The replay of the raw dump, in this process, from the bridge's working folder.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(rig.home().workDir);
+  ::setenv("USERPROFILE", rig.home().profile.c_str(), 1);
+  BridgeState state;
+  auto replayed = replayAirportDump("KCVR", state);
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(replayed) << replayed.error();
+  const std::string replay = read(generated(rig, "KCVR.json"));
+  EXPECT_NE(replay, harvest) << "a fresh build has fresh guids";
+  EXPECT_EQ(withNumberedGuids(replay), withNumberedGuids(harvest));
+}
+
+TEST_F(HarvestEndToEnd, TrafficAndUnknownAirportsAreWrittenUnderTheirNames) {
+  SimAndBridge rig("traffic", true, {"--synthetic-airport", "SYN1:40"});
+  WsTestClient client;
+  ASSERT_TRUE(client.connect(rig.wsPort()));
+  client.send("LoadTrafficFacilitiesData:KCVR");
+  client.send("LoadTrafficFacilitiesData:SYN1");
+  EXPECT_TRUE(eventually(
+      [&] {
+        return std::filesystem::exists(generated(rig, "KCVR.traffic.json")) &&
+               std::filesystem::exists(generated(rig, "SYN1.traffic.json"));
+      },
+      20s));
+  EXPECT_TRUE(pollUntilReady(client));
+  EXPECT_EQ(json::parse(read(generated(rig, "SYN1.traffic.json"))).is_object(), true);
+
+  client.send("LoadFacilitiesData:QQQQ");
+  EXPECT_TRUE(pollUntilReady(client));
+  EXPECT_EQ(read(generated(rig, "Unknown.json")), "{}");
+  client.send("ping");
+  EXPECT_EQ(client.receive().value_or(""), "pong");
+}
+
+}  // namespace
+}  // namespace aerohub
