@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/skyherd_api.h"
@@ -114,8 +115,7 @@ class SimhostProcess {
         pid_ = -1;
         return true;
       }
-      pollfd none{-1, 0, 0};
-      ::poll(&none, 0, 10);  // the child is ours to reap; nothing else to wait on
+      std::this_thread::sleep_for(10ms);  // between checks of the child's exit, which is the condition
     }
     return false;
   }
