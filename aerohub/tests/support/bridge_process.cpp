@@ -65,8 +65,18 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   std::vector<char*> argv;
   for (auto& a : argvStore) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The test's own settings win over inherited ones of the same name.
+  auto overridden = [&extraEnv](const std::string& entry) {
+    const auto name = entry.substr(0, entry.find('=') + 1);
+    for (const auto& e : extraEnv) {
+      if (e.rfind(name, 0) == 0) return true;
+    }
+    return false;
+  };
   std::vector<std::string> envStore;
-  for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!overridden(*e)) envStore.emplace_back(*e);
+  }
   envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
@@ -74,7 +84,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    pid_ = -1;
+    status_ = 127;  // as a shell reports a program it could not start
+  }
   posix_spawn_file_actions_destroy(&actions);
 }
 
