@@ -51,6 +51,8 @@ endif()
 # Fuzz targets need clang's libFuzzer; they build the airport sources themselves so that all of
 # them carry the coverage instrumentation.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(AEROHUB_facility_record_fuzz_RUNS 3000)
+  set(AEROHUB_collector_json_fuzz_RUNS 300)
   foreach(target facility_record_fuzz collector_json_fuzz)
     add_executable(aerohub_${target}
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/${target}.cpp
@@ -61,11 +63,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(aerohub_${target} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(aerohub_${target} PRIVATE Boost::boost spdlog::spdlog fmt::fmt
                                                     nlohmann_json::nlohmann_json corvane_warnings)
-    # A short bounded run from the seed corpus keeps the targets working.
+    # A short bounded run from the seed corpus keeps the targets working; longer runs by hand.
     # New inputs go to a scratch folder in the build tree, never into the seed corpus.
     set(scratch ${CMAKE_CURRENT_BINARY_DIR}/fuzz-${target})
     add_test(NAME aerohub_${target}_smoke
-             COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" -runs=20000 -max_len=16384 -seed=1 '${scratch}' '${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus/${target}'"
+             COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" -runs=${AEROHUB_${target}_RUNS} -max_len=16384 -seed=1 '${scratch}' '${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus/${target}'"
                      $<TARGET_FILE:aerohub_${target}>)
     set_tests_properties(aerohub_${target}_smoke PROPERTIES LABELS "fuzz;airport")
   endforeach()

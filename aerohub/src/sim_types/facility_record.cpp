@@ -103,6 +103,13 @@ Result<FacilityRecord, std::string> decodeFacilityRecord(std::string_view kindNa
   return decodeByName(kindName, bytes);
 }
 
+Result<FacilityRecord, std::string> decodeFacilityRecordOfType(std::uint32_t facilityDataType,
+                                                               std::span<const std::byte> bytes) {
+  const auto kind = facilityKindName(facilityDataType);
+  if (!kind) return "no facility record has the data type " + std::to_string(facilityDataType);
+  return decodeFacilityRecord(*kind, bytes);
+}
+
 // Each kind's decoder is part of the interface, so tests and the intake can name it.
 template Result<FacilityData, std::string> decodeAs<FacilityData>(std::string_view,
                                                                   std::span<const std::byte>);

@@ -44,5 +44,8 @@ Result<R, std::string> decodeAs(std::string_view kindName, std::span<const std::
 // Decodes the record a kind name stands for; unknown kinds and short payloads fail with a text.
 Result<FacilityRecord, std::string> decodeFacilityRecord(std::string_view kindName,
                                                          std::span<const std::byte> bytes);
+// The same from a message's facility data type and its payload (the bytes from offset 40 on).
+Result<FacilityRecord, std::string> decodeFacilityRecordOfType(std::uint32_t facilityDataType,
+                                                               std::span<const std::byte> bytes);
 
 }  // namespace aerohub

@@ -87,6 +87,12 @@ TEST(FacilityKindTest, TypeNumbersNameTheirKinds) {
   for (std::uint32_t type : {4U, 18U, 22U, 24U, 27U, 29U, 0xFFFFFFFFU})
     EXPECT_FALSE(facilityKindName(type)) << type;
   EXPECT_FALSE(isFacilityKindName("AirportData"));
+
+  const std::vector<std::byte> pavement(12);
+  auto byType = decodeFacilityRecordOfType(23, pavement);
+  ASSERT_TRUE(byType);
+  EXPECT_TRUE(std::holds_alternative<PavementData>(byType.value()));
+  EXPECT_FALSE(decodeFacilityRecordOfType(4, pavement));
 }
 
 FacilityData decodeAirport(std::string_view icao, std::string_view region) {
