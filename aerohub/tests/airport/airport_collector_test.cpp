@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "byte_builder.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "sim_types/airport_collector.h"
 
 namespace aerohub {

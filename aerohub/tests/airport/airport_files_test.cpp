@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "json_keys.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "sim_types/airport_assembly.h"
 #include "sim_types/airport_collector.h"
 #include "sim_types/airport_replay.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "collector/sim_and_bridge.h"
+#include "support/sim_and_bridge.h"
 #include "collector/sim_host_helpers.h"
 
 namespace aerohub {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "airport/log_capture.h"
+#include "support/log_capture.h"
 #include "collector/raw_message.h"
 #include "config/logger.h"
 #include "simconnect/sim_connect.h"

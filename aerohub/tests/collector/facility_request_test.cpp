@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "airport/log_capture.h"
+#include "support/log_capture.h"
 #include "collector/sim_host_helpers.h"
 #include "manager/sim_collector.h"
 

@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "collector/sim_and_bridge.h"
+#include "support/sim_and_bridge.h"
 #include "manager/shared_state.h"
 #include "sim_types/airport_replay.h"
 

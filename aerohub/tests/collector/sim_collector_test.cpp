@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "airport/log_capture.h"
+#include "support/log_capture.h"
 #include "collector/sim_host_helpers.h"
 #include "sim_types/airplane_data.h"
 
