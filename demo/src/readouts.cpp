@@ -1,0 +1,157 @@
+#include "readouts.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace demo {
+namespace {
+
+using nlohmann::json;
+
+double numberOr(const json& object, const char* key, double fallback = std::nan("")) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+std::string textOr(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, pattern, args...);
+  return buffer;
+}
+
+// Degrees as a compass figure, 360 for north.
+int compass(double degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  const int whole = static_cast<int>(std::lround(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0)));
+  return whole == 0 ? 360 : whole;
+}
+
+constexpr std::array<const char*, 26> kAlphabet = {
+    "Alfa",    "Bravo", "Charlie", "Delta",  "Echo",     "Foxtrot", "Golf",   "Hotel",  "India",
+    "Juliett", "Kilo",  "Lima",    "Mike",   "November", "Oscar",   "Papa",   "Quebec", "Romeo",
+    "Sierra",  "Tango", "Uniform", "Victor", "Whiskey",  "X-ray",   "Yankee", "Zulu"};
+constexpr std::array<const char*, 10> kDigits = {"zero", "one", "two",   "three", "four",
+                                                 "five", "six", "seven", "eight", "niner"};
+
+}  // namespace
+
+std::string formatPosition(double latitude, double longitude) {
+  return format("%.5f %c  %.5f %c", std::abs(latitude), latitude < 0 ? 'S' : 'N', std::abs(longitude),
+                longitude < 0 ? 'W' : 'E');
+}
+
+std::vector<std::string> ownAircraftLines(const json& payload, std::string_view atcId) {
+  const std::string type = textOr(payload, "atc_type");
+  const std::string model = textOr(payload, "atc_model");
+  const bool onGround = payload.value("sim_on_ground", false);
+  const double transponder = numberOr(payload, "transponder1_code", 0);
+  std::vector<std::string> lines;
+  lines.push_back(format("  %-10s %s %s%s, %s", atcId.empty() ? "(no ATC id)" : std::string(atcId).c_str(),
+                         type.c_str(), model.c_str(), payload.value("atc_heavy", false) ? " (heavy)" : "",
+                         onGround ? "on the ground" : "airborne"));
+  lines.push_back("  position   " +
+                  formatPosition(numberOr(payload, "latitude"), numberOr(payload, "longitude")));
+  lines.push_back(format("  altitude   %6.0f ft indicated, %6.0f ft pressure", numberOr(payload, "altitude"),
+                         numberOr(payload, "pressure_altitude")));
+  lines.push_back(format("  heading    %03d true, %03d magnetic", compass(numberOr(payload, "heading_true")),
+                         compass(numberOr(payload, "heading_magnetic"))));
+  lines.push_back(format("  speeds     %3.0f kt indicated, %3.0f kt over the ground",
+                         numberOr(payload, "airspeed_knots"), numberOr(payload, "ground_velocity")));
+  lines.push_back(format("  radios     COM1 %.3f  COM2 %.3f  transponder %04.0f  (%02d:%02d Z)",
+                         numberOr(payload, "com1_frequency"), numberOr(payload, "com2_frequency"),
+                         transponder, payload.value("zulu_hour", 0), payload.value("zulu_minute", 0)));
+  return lines;
+}
+
+std::vector<std::string> aiAircraftLines(const json& message) {
+  const json empty = json::object();
+  const json& payload =
+      message.contains("payload") && message["payload"].is_object() ? message["payload"] : empty;
+  std::vector<std::string> lines;
+  lines.push_back(format("  object %llu", message.value("object_id", 0ULL)));
+  lines.push_back("  position   " +
+                  formatPosition(numberOr(payload, "latitude"), numberOr(payload, "longitude")));
+  lines.push_back(format("  altitude   %.0f ft, heading %03d true, pitch %.1f", numberOr(payload, "altitude"),
+                         compass(numberOr(payload, "heading")), numberOr(payload, "pitch")));
+  lines.push_back(format("  wing span  %.1f m, CG %.1f ft above the ground, static pitch %.1f",
+                         numberOr(payload, "design_wing_span"), numberOr(payload, "static_cg_to_ground"),
+                         numberOr(payload, "static_pitch")));
+  return lines;
+}
+
+std::vector<std::string> airportSummaryLines(const Airport& airport) {
+  std::vector<std::string> lines;
+  lines.push_back("  airport        " + airport.icao + " " + airport.name + ", elevation " +
+                  std::to_string(airport.elevationFeet) + " ft, " +
+                  formatPosition(airport.latitude, airport.longitude));
+  std::string runways;
+  for (const Runway& r : airport.runways) {
+    runways += (runways.empty() ? "" : ", ") + r.identifier + "/" + r.reverseIdentifier;
+  }
+  lines.push_back("  runways        " + std::to_string(airport.runways.size()) + " (" +
+                  std::to_string(airport.runwayEnds) + " ends): " + runways);
+  std::string gates;
+  for (std::size_t i = 0; i < airport.gates.size() && i < 6; ++i) {
+    gates += (i == 0 ? "" : ", ") + airport.gates[i].label;
+  }
+  if (airport.gates.size() > 6) gates += ", ...";
+  lines.push_back("  gates          " + std::to_string(airport.gates.size()) +
+                  (gates.empty() ? "" : ": " + gates));
+  lines.push_back("  taxi network   " + std::to_string(airport.taxiNodes.size()) + " nodes, " +
+                  std::to_string(airport.taxiLinks.size()) + " links");
+  lines.push_back("  procedures     " + std::to_string(airport.approaches) + " approaches, " +
+                  std::to_string(airport.sids) + " departures (SID), " + std::to_string(airport.stars) +
+                  " arrivals (STAR)");
+  lines.push_back("  frequencies    " + std::to_string(airport.frequencies.size()));
+  for (const Frequency& f : airport.frequencies) {
+    lines.push_back(format("    %-10s %-8s %s", f.type.c_str(), f.mhz.c_str(), f.name.c_str()));
+  }
+  return lines;
+}
+
+std::string spokenCallsign(std::string_view atcId) {
+  std::string spoken;
+  for (const char c : atcId) {
+    const auto u = static_cast<unsigned char>(c);
+    const char* word = nullptr;
+    if (std::isalpha(u)) word = kAlphabet[static_cast<std::size_t>(std::toupper(u) - 'A')];
+    if (std::isdigit(u)) word = kDigits[static_cast<std::size_t>(u - '0')];
+    if (word == nullptr) continue;
+    spoken += (spoken.empty() ? "" : " ") + std::string(word);
+  }
+  return spoken;
+}
+
+std::string spokenRunway(std::string_view identifier) {
+  std::string spoken;
+  for (const char c : identifier) {
+    const auto u = static_cast<unsigned char>(c);
+    std::string word;
+    if (std::isdigit(u)) word = kDigits[static_cast<std::size_t>(u - '0')];
+    switch (c) {
+      case 'L':
+        word = "left";
+        break;
+      case 'R':
+        word = "right";
+        break;
+      case 'C':
+        word = "center";
+        break;
+      default:
+        break;
+    }
+    if (!word.empty()) spoken += (spoken.empty() ? "" : " ") + word;
+  }
+  return spoken;
+}
+
+}  // namespace demo
