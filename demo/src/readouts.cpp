@@ -52,7 +52,10 @@ std::vector<std::string> ownAircraftLines(const json& payload, std::string_view 
   const std::string type = textOr(payload, "atc_type");
   const std::string model = textOr(payload, "atc_model");
   const bool onGround = payload.value("sim_on_ground", false);
-  const double transponder = numberOr(payload, "transponder1_code", 0);
+  // The simulator delivers the code as four BCD nibbles: 4608 is 0x1200, squawk 1200.
+  const double code = numberOr(payload, "transponder1_code", 0);
+  const unsigned transponder =
+      std::isfinite(code) && code >= 0 && code < 65536 ? static_cast<unsigned>(code) : 0U;
   std::vector<std::string> lines;
   lines.push_back(format("  %-10s %s %s%s, %s", atcId.empty() ? "(no ATC id)" : std::string(atcId).c_str(),
                          type.c_str(), model.c_str(), payload.value("atc_heavy", false) ? " (heavy)" : "",
@@ -65,7 +68,7 @@ std::vector<std::string> ownAircraftLines(const json& payload, std::string_view 
                          compass(numberOr(payload, "heading_magnetic"))));
   lines.push_back(format("  speeds     %3.0f kt indicated, %3.0f kt over the ground",
                          numberOr(payload, "airspeed_knots"), numberOr(payload, "ground_velocity")));
-  lines.push_back(format("  radios     COM1 %.3f  COM2 %.3f  transponder %04.0f  (%02d:%02d Z)",
+  lines.push_back(format("  radios     COM1 %.3f  COM2 %.3f  transponder %04X  (%02d:%02d Z)",
                          numberOr(payload, "com1_frequency"), numberOr(payload, "com2_frequency"),
                          transponder, payload.value("zulu_hour", 0), payload.value("zulu_minute", 0)));
   return lines;

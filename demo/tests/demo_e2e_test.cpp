@@ -10,7 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include <boost/asio/read.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
 #include <chrono>
