@@ -32,7 +32,7 @@ corvane_add_test(aerohub_airport_test
     ${AEROHUB_AIRPORT_TEST_DIR}/synthetic_airport.cpp
   LIBS aerohub_core
   LABELS unit airport)
-target_include_directories(aerohub_airport_test PRIVATE ${AEROHUB_AIRPORT_TEST_DIR})
+target_include_directories(aerohub_airport_test PRIVATE ${AEROHUB_AIRPORT_TEST_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(aerohub_airport_test PRIVATE AIRPORT_TEST_DATA="${AEROHUB_AIRPORT_TEST_DIR}/data")
 
 # The network step's benchmark, against the pairwise reference the tests keep.

@@ -53,7 +53,18 @@ asio::awaitable<void> replay(HandlerContext& ctx, const std::string& id, const s
 
 asio::awaitable<void> requestAiData(HandlerContext& ctx, std::uint32_t objectId) {
   BridgeState& s = *ctx.state;
-  while (s.aiRequestPending.load()) co_await sleepFor(std::chrono::milliseconds(10));
+  if (!s.collectorRunning.load()) {
+    AH_WARN("no simulator connection: AI data request for object {} dropped", objectId);
+    co_return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + ctx.aiRequestTimeout;
+  while (s.aiRequestPending.load()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      AH_WARN("collector did not take the previous AI data request: request for object {} dropped", objectId);
+      co_return;
+    }
+    co_await sleepFor(std::chrono::milliseconds(10));
+  }
   std::lock_guard queue(s.aiRequestQueue.mutex);
   s.aiRequestQueue.value.push_back(objectId);
   s.aiRequestPending.exchange(true);

@@ -14,6 +14,7 @@
 #include "handlers.h"
 #include "manager/util_monitor.h"
 #include "support/bridge_process.h"
+#include "support/log_capture.h"
 #include "support/ws_test_client.h"
 #include "ws/origin_policy.h"
 
@@ -156,6 +157,7 @@ TEST(AiRequestId, ParsesOneUnsignedNumber) {
 }
 
 TEST_F(WsServerTest, AiRequestWaitsForThePreviousOne) {
+  state_.collectorRunning = true;
   auto c = client();
   expectNoReply(*c, "RequestAIInfoData:42");
   EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{42}));
@@ -171,6 +173,30 @@ TEST_F(WsServerTest, AiRequestWaitsForThePreviousOne) {
   }
   EXPECT_EQ(c->receive().value_or("<nothing>"), "pong");
   EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{0}));
+}
+
+TEST_F(WsServerTest, AiRequestsAreDroppedWhenNoCollectorTakesThem) {
+  aerohub::testing::LogCapture log;
+  auto c = client();
+  // No simulator connection: nothing is queued and the client is served on.
+  expectNoReply(*c, "RequestAIInfoData:7");
+  EXPECT_TRUE(state_.aiRequestQueue.get().empty());
+  EXPECT_FALSE(state_.aiRequestPending.load());
+  EXPECT_TRUE(log.contains("warning no simulator connection: AI data request for object 7 dropped"));
+
+  // A collector that never takes the previous request: the wait ends and the id is dropped.
+  ctx_.aiRequestTimeout = 300ms;
+  state_.collectorRunning = true;
+  expectNoReply(*c, "RequestAIInfoData:8");
+  auto other = client();
+  c->send("RequestAIInfoData:9");
+  // Another connection is served while this one waits.
+  EXPECT_EQ(roundTrip(*other, "ping"), "pong");
+  c->send("ping");
+  EXPECT_EQ(c->receive(3s).value_or("<nothing>"), "pong");
+  EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{8}));
+  EXPECT_TRUE(log.contains(
+      "warning collector did not take the previous AI data request: request for object 9 dropped"));
 }
 
 TEST_F(WsServerTest, RelayedCommandsAreCompletedByTheMonitor) {

@@ -52,6 +52,8 @@ struct BridgeState {
   // Simulator life, written by the collector.
   std::atomic<bool> simOpened{false};
   std::atomic<bool> simQuit{false};
+  // Set while the collector holds a simulator connection and takes AI requests.
+  std::atomic<bool> collectorRunning{false};
 
   // Push-to-talk monitor.
   std::atomic<bool> keyBindingsReloadRequested{false};

@@ -53,6 +53,7 @@ bool SimCollector::start(std::string_view clientName) {
   connection_.emplace(std::move(opened).value());
   facilities_.connectionOpened();
   aiDefinitionRegistered_ = false;
+  state_.collectorRunning.exchange(true);
   return true;
 }
 
@@ -76,6 +77,7 @@ void SimCollector::handle(const Notification& notification) {
                  [this](const notification::Quit&) {
                    AH_WARN("Flight sim quit!");
                    state_.simQuit.exchange(true);
+                   state_.collectorRunning.exchange(false);
                  },
                  [this](const notification::Object& object) {
                    if (object.slot) {

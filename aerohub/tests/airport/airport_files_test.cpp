@@ -12,10 +12,11 @@
 #include <thread>
 
 #include "json_keys.h"
-#include "support/log_capture.h"
 #include "sim_types/airport_assembly.h"
 #include "sim_types/airport_collector.h"
 #include "sim_types/airport_replay.h"
+#include "support/harvest_helpers.h"
+#include "support/log_capture.h"
 #include "synthetic_airport.h"
 #include "utils/airport_output.h"
 #include "utils/duration_text.h"
@@ -41,20 +42,8 @@ void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// Guids are random: each becomes "guid-N", numbered by first appearance.
 std::string normaliseGuids(const std::string& text) {
-  static const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-  std::map<std::string, std::string> names;
-  std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), guid), end; it != end; ++it) {
-    out.append(last, (*it)[0].first);
-    auto [pos, fresh] = names.try_emplace(it->str(), "guid-" + std::to_string(names.size()));
-    out += pos->second;
-    last = (*it)[0].second;
-  }
-  out.append(last, text.cend());
-  return out;
+  return testing::numberGuids(text);
 }
 
 std::vector<fs::path> filesUnder(const fs::path& root) {

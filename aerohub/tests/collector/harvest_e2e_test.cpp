@@ -5,14 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <sstream>
 
-#include "support/sim_and_bridge.h"
 #include "manager/shared_state.h"
 #include "sim_types/airport_replay.h"
+#include "support/harvest_helpers.h"
+#include "support/sim_and_bridge.h"
 
 namespace aerohub {
 namespace {
@@ -23,41 +20,11 @@ using testing::eventually;
 using testing::SimAndBridge;
 using testing::WsTestClient;
 
+using testing::pollUntilReady;
+using testing::withNumberedGuids;
+
 std::string read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Guids are random per build: each becomes the number of its first appearance.
-json withNumberedGuids(const std::string& text) {
-  static const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-  std::map<std::string, std::size_t> numbers;
-  std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), guid), end; it != end; ++it) {
-    out.append(last, (*it)[0].first);
-    const auto [entry, added] = numbers.emplace(it->str(), numbers.size());
-    out += "guid-" + std::to_string(entry->second);
-    last = (*it)[0].second;
-  }
-  out.append(last, text.cend());
-  return json::parse(out);
-}
-
-// Polls "GetFacilitiesData" until the ready text comes; every earlier answer must be the not-ready one.
-bool pollUntilReady(WsTestClient& client) {
-  bool unexpected = false;
-  const bool ready = eventually(
-      [&] {
-        client.send("GetFacilitiesData");
-        const auto reply = client.receive().value_or("");
-        if (reply != "FacilitiesDataReady" && reply != "NO_FACILITY_DATA_READY") unexpected = true;
-        return reply == "FacilitiesDataReady";
-      },
-      20s);
-  return ready && !unexpected;
+  return testing::readFile(path);
 }
 
 class HarvestEndToEnd : public ::testing::Test {
