@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "byte_builder.h"
-#include "support/log_capture.h"
 #include "sim_types/airport_collector.h"
+#include "support/log_capture.h"
 
 namespace aerohub {
 namespace {

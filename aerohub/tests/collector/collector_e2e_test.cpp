@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/sim_and_bridge.h"
 #include "collector/sim_host_helpers.h"
+#include "support/sim_and_bridge.h"
 
 namespace aerohub {
 namespace {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/log_capture.h"
 #include "collector/raw_message.h"
 #include "config/logger.h"
 #include "simconnect/sim_connect.h"
+#include "support/log_capture.h"
 
 namespace aerohub {
 namespace {

@@ -11,9 +11,9 @@
 #include <random>
 #include <sstream>
 
-#include "support/log_capture.h"
 #include "collector/sim_host_helpers.h"
 #include "manager/sim_collector.h"
+#include "support/log_capture.h"
 
 namespace aerohub {
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "support/log_capture.h"
 #include "collector/sim_host_helpers.h"
 #include "sim_types/airplane_data.h"
+#include "support/log_capture.h"
 
 namespace aerohub {
 namespace {
