@@ -50,7 +50,10 @@ bool stopRequested() {
 void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = onSignal;
+  // Neither handler may run inside the other, or the later signal would be recorded first.
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
   action.sa_flags = static_cast<int>(SA_RESETHAND);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -189,6 +192,7 @@ class Terminal {
     std::fflush(stdout);
     shown_ = tty_ ? lines.size() : 0;
   }
+  bool tty() const { return tty_; }
   void error(const std::string& text) {
     std::fprintf(stderr, tty_ ? "\033[31merror:\033[0m %s\n" : "error: %s\n", text.c_str());
   }
@@ -208,7 +212,7 @@ class Demo {
     cleanUp();
     if (stopRequested()) {
       term_.line(std::string("\nstopped by ") + (gSignal == SIGTERM ? "SIGTERM" : "SIGINT") +
-                 "; connections closed, injected aircraft removed");
+                 "; connections closed" + (removedAircraft_ ? ", injected aircraft removed" : ""));
       return 130;
     }
     if (!ok) return 1;
@@ -290,10 +294,16 @@ class Demo {
                     "\"): is it connected to the simulator?");
       }
       sample = message["payload"];
-      std::vector<std::string> lines = ownAircraftLines(*sample, atcId_);
-      lines.insert(lines.begin(),
-                   "  sample " + std::to_string(i + 1) + " of " + std::to_string(options_.seconds));
-      term_.refresh(lines);
+      const std::string counter =
+          "  sample " + std::to_string(i + 1) + " of " + std::to_string(options_.seconds);
+      if (term_.tty() || i == 0) {
+        std::vector<std::string> lines = ownAircraftLines(*sample, atcId_);
+        lines.insert(lines.begin(), counter);
+        term_.refresh(lines);
+      } else {
+        // A log gets one line per later sample instead of the refreshed block.
+        term_.line(counter + ": " + ownAircraftLine(*sample));
+      }
       if (i + 1 < options_.seconds)
         pause(std::chrono::duration_cast<std::chrono::milliseconds>(1s - (Clock::now() - started)));
     }
@@ -451,6 +461,7 @@ class Demo {
   void cleanUp() {
     if (objectId_ != 0) {
       const bool removed = removeAircraft(objectId_) == SKYHERD_OK;
+      removedAircraft_ = removed;
       term_.line("\nremoveAircraft(" + std::to_string(objectId_) + "): " + (removed ? "sent" : "not sent"));
       // Let the removal reach the simulator before the connection closes.
       for (int i = 0; i < 5; ++i) getNextDispatch();
@@ -473,6 +484,7 @@ class Demo {
   fs::path svgPath_;
   fs::path wavPath_;
   int32_t objectId_ = 0;
+  bool removedAircraft_ = false;
 };
 
 }  // namespace

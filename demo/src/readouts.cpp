@@ -74,6 +74,14 @@ std::vector<std::string> ownAircraftLines(const json& payload, std::string_view 
   return lines;
 }
 
+std::string ownAircraftLine(const json& payload) {
+  return formatPosition(numberOr(payload, "latitude"), numberOr(payload, "longitude")) +
+         format(", %.0f ft, heading %03d, %.0f kt indicated, %.0f kt over the ground, %s",
+                numberOr(payload, "altitude"), compass(numberOr(payload, "heading_true")),
+                numberOr(payload, "airspeed_knots"), numberOr(payload, "ground_velocity"),
+                payload.value("sim_on_ground", false) ? "on the ground" : "airborne");
+}
+
 std::vector<std::string> aiAircraftLines(const json& message) {
   const json empty = json::object();
   const json& payload =

@@ -14,6 +14,9 @@ namespace demo {
 // the simulator directly, since the bridge's sample carries only the type and model.
 std::vector<std::string> ownAircraftLines(const nlohmann::json& payload, std::string_view atcId);
 
+// The same in one line: position, altitude, heading, speeds, on the ground or not.
+std::string ownAircraftLine(const nlohmann::json& payload);
+
 // Lines about an AI aircraft from a whole "AiCraftData" message.
 std::vector<std::string> aiAircraftLines(const nlohmann::json& message);
 
