@@ -244,8 +244,12 @@ void FacilityHarvest::onDataEnd() {
     std::lock_guard queue(state_.trafficIcaoQueue.mutex);
     if (!state_.trafficIcaoQueue.value.empty()) state_.facilityRequestPending.exchange(true);
   }
-  state_.facilityReadyMessage.set("FacilitiesDataReady");
-  state_.facilityMessageReady.exchange(true);
+  // A file that could not be written is not announced: the client would read an older file, or none,
+  // as this airport. The failure is in the log.
+  if (written) {
+    state_.facilityReadyMessage.set("FacilitiesDataReady");
+    state_.facilityMessageReady.exchange(true);
+  }
   lastReply_ = ReplyTimes{records_, ended - replyStart_.value_or(ended), assembled - ended};
   records_ = 0;
   replyStart_.reset();
