@@ -4,6 +4,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -23,6 +24,7 @@
 namespace aerohub {
 namespace {
 constexpr const char* kLogModule = "aerohub::ws";
+constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -217,6 +219,10 @@ asio::awaitable<void> runWsServer(tcp::acceptor acceptor, HandlerContext& ctx, W
     if (ec == asio::error::operation_aborted) co_return;
     if (ec) {
       AH_WARN("websocket accept failed: {}", ec.message());
+      // Out of descriptors the next accept fails at once too: wait for connections to end instead of
+      // spinning.
+      asio::steady_timer pause(acceptor.get_executor(), kAcceptRetryPause);
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
     auto executor = socket.get_executor();

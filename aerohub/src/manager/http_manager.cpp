@@ -4,6 +4,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -18,6 +19,7 @@
 namespace aerohub {
 namespace {
 constexpr const char* kLogModule = "aerohub::manager::http_manager";
+constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -350,7 +352,13 @@ asio::awaitable<void> runHttpServer(tcp::acceptor acceptor, RelayTarget target, 
     tcp::socket socket(asio::make_strand(acceptor.get_executor()));
     co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted) co_return;
-    if (ec) continue;
+    if (ec) {
+      // Out of descriptors the next accept fails at once too: wait for connections to end instead of
+      // spinning.
+      asio::steady_timer pause(acceptor.get_executor(), kAcceptRetryPause);
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      continue;
+    }
     auto executor = socket.get_executor();
     if (tls != nullptr) {
       asio::co_spawn(executor, runTlsSession(std::move(socket), target, *tls), asio::detached);
