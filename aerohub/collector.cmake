@@ -67,13 +67,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND DEFINED AEROHUB_AIRPORT_SOURCES)
   add_executable(aerohub_dispatch_fuzz
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/dispatch_fuzz.cpp
     ${AEROHUB_LINK_SOURCES}
+    ${CMAKE_CURRENT_SOURCE_DIR}/src/simconnect/sim_connect.cpp
     ${AEROHUB_AIRPORT_SOURCES}
     ${CMAKE_CURRENT_SOURCE_DIR}/src/utils/json_writer.cpp)
   target_include_directories(aerohub_dispatch_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                            $<TARGET_PROPERTY:simconnect,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(aerohub_dispatch_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(aerohub_dispatch_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(aerohub_dispatch_fuzz PRIVATE Boost::boost spdlog::spdlog fmt::fmt
+  target_link_libraries(aerohub_dispatch_fuzz PRIVATE simconnect Boost::boost spdlog::spdlog fmt::fmt
                                                       nlohmann_json::nlohmann_json corvane_warnings)
   # A short bounded run from the seed corpus; new inputs go to a scratch folder in the build tree.
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/fuzz-dispatch)
