@@ -5,6 +5,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <chrono>
+#include <thread>
+
 namespace aerohub::testing {
 
 namespace asio = boost::asio;
@@ -12,8 +15,26 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+// The relay's fixed port lies in the ephemeral range, so another test's outgoing connection may hold
+// it for a moment: wait for it rather than fail.
+tcp::acceptor listenOn(asio::io_context& io, std::uint16_t port) {
+  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return tcp::acceptor(io, endpoint);
+    } catch (const boost::system::system_error& e) {
+      if (e.code() != asio::error::address_in_use || attempt == 200) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+}
+
+}  // namespace
+
 FakeEndpoint::FakeEndpoint(std::uint16_t port)
-    : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), port}), port_(acceptor_.local_endpoint().port()) {
+    : acceptor_(listenOn(io_, port)), port_(acceptor_.local_endpoint().port()) {
   serve();
   thread_ = std::thread([this] { io_.run(); });
 }
