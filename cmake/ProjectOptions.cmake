@@ -16,6 +16,8 @@ if(CORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(CORVANE_TSAN)
+  # ThreadSanitizer does not understand Asio's standalone fences; plain atomics it can follow.
+  add_compile_definitions(BOOST_ASIO_DISABLE_FENCED_BLOCK)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
