@@ -48,7 +48,7 @@ class Library {
 };
 #define BIND(library, function) (library).bind<decltype(::function)>(#function)
 
-// Every text the client received, parsed, that is an "AiCraftData" push.
+// The next "AiCraftData" push among the texts the client receives, if one comes.
 std::optional<json> nextAiPush(WsTestClient& client) {
   for (int i = 0; i < 20; ++i) {
     const auto text = client.receive(5s);

@@ -8,25 +8,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "process_figures.h"
+#include "support/harvest_helpers.h"
 #include "support/sim_and_bridge.h"
 
 namespace aerohub::testing {
 
 using namespace std::chrono_literals;
-
-inline std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Bytes that a server on `port` has sent and its clients have not read yet, as the kernel holds
 // them on loopback connections: the server's unsent bytes and the clients' unread ones.
@@ -55,14 +47,14 @@ inline std::optional<int> childWithArgument(const std::string& arg) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = readText(entry.path() / "stat");
+    std::string stat = readFile(entry.path() / "stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
     std::string state;
     int parent = 0;
     if (!(fields >> state >> parent) || parent != ::getpid()) continue;
-    std::string cmdline = readText(entry.path() / "cmdline");
+    std::string cmdline = readFile(entry.path() / "cmdline");
     std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
     if ((cmdline + " ").find(" " + arg + " ") != std::string::npos) return std::stoi(name);
   }

@@ -66,7 +66,7 @@ TEST_P(KeyBindingReload, EndsTheBridgeOnlyWhenTheFileCannotBeRead) {
   const fs::path config = rig.home().dataDir / "config.json";
 
   change.apply(config, rig.wsPort());
-  const std::string written = fs::exists(config) ? testing::readText(config) : "<removed>";
+  const std::string written = fs::exists(config) ? testing::readFile(config) : "<removed>";
   client.send("KeyBindReload");
 
   if (change.endsBridge) {
@@ -94,7 +94,7 @@ TEST_P(KeyBindingReload, EndsTheBridgeOnlyWhenTheFileCannotBeRead) {
     EXPECT_EQ(rig.home().log().find("Panic error"), std::string::npos);
   }
   // The bridge reads the file and never writes it.
-  EXPECT_EQ(fs::exists(config) ? testing::readText(config) : "<removed>", written);
+  EXPECT_EQ(fs::exists(config) ? testing::readFile(config) : "<removed>", written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeyBindingReload, ::testing::ValuesIn(kChanges),

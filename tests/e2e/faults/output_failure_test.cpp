@@ -88,10 +88,10 @@ TEST_P(OutputFailure, HarvestAndReplayReportItAndTheBridgeServesOn) {
   client.send("LoadFacilitiesData:KCVR");
   EXPECT_TRUE(testing::announcedWithin(client, 20s));
   const auto harvested =
-      nlohmann::json::parse(testing::readText(dataDir / "GeneratedAirports" / "KCVR.json"));
+      nlohmann::json::parse(testing::readFile(dataDir / "GeneratedAirports" / "KCVR.json"));
   EXPECT_EQ(harvested["icaoId"], "KCVR");
   EXPECT_EQ(roundTrip(client, "FacilitiesJson:KCRV", 20s), "JsonFacilityReady");
-  const auto replayed = nlohmann::json::parse(testing::readText(dataDir / "GeneratedAirports" / "KCRV.json"));
+  const auto replayed = nlohmann::json::parse(testing::readFile(dataDir / "GeneratedAirports" / "KCRV.json"));
   EXPECT_EQ(replayed["icaoId"], "KCRV");
   for (const auto& entry : fs::directory_iterator(dataDir / "GeneratedAirports")) {
     EXPECT_EQ(entry.path().extension(), ".json") << "left behind: " << entry.path();
