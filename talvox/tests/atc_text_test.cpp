@@ -176,8 +176,10 @@ TEST(SpeakableAtcText, EdgeCases) {
       {"climb 0500", "climb zero five zero zero"},
       {"descend 3050", "descend three zero five zero"},
       {"41 miles", "four one miles"},
-      // A decimal that is no frequency keeps its zeros.
+      // A decimal that is no frequency keeps its zeros, also after a clause that named one.
       {"3.50 miles", "three point five zero miles"},
+      {"Contact tower, traffic 3.50 miles", "Contact tower, traffic three point five zero miles"},
+      {"Contact tower on 3.50", "Contact tower on three point five"},
       {"2nd", "two nd"},
       {"1.2.3", "one point two.three"},
   };
