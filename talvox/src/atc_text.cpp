@@ -24,15 +24,23 @@ struct Replacement {
 };
 
 // Matched as written: a lower-case "ils" is an ordinary word and stays one.
-constexpr std::array<Replacement, 20> kAbbreviations = {{
-    {"ILS", "I L S"},  {"VOR", "V O R"},       {"DME", "D M E"}, {"NDB", "N D B"}, {"QNH", "Q N H"},
-    {"QFE", "Q F E"},  {"ATC", "A T C"},       {"VFR", "V F R"}, {"IFR", "I F R"}, {"RNAV", "R-NAV"},
-    {"RWY", "runway"}, {"FL", "flight level"}, {"ft", "feet"},   {"FT", "feet"},   {"NM", "miles"},
-    {"nm", "miles"},   {"KT", "knots"},        {"kt", "knots"},  {"KTS", "knots"}, {"kts", "knots"},
+constexpr std::array<Replacement, 12> kAbbreviations = {{
+    {"ILS", "I L S"},
+    {"VOR", "V O R"},
+    {"DME", "D M E"},
+    {"NDB", "N D B"},
+    {"QNH", "Q N H"},
+    {"QFE", "Q F E"},
+    {"ATC", "A T C"},
+    {"VFR", "V F R"},
+    {"IFR", "I F R"},
+    {"RNAV", "R-NAV"},
+    {"RWY", "runway"},
+    {"FL", "flight level"},
 }};
 
-// Units written straight after a number ("12,500ft", "15KT", "10NM").
-constexpr std::array<Replacement, 8> kUnitSuffixes = {{
+// Units, alone or written straight after a number ("12,500ft", "15KT", "10NM").
+constexpr std::array<Replacement, 8> kUnits = {{
     {"ft", "feet"},
     {"FT", "feet"},
     {"KT", "knots"},
@@ -92,7 +100,7 @@ struct Token {
   bool word = false;
 };
 
-// Thousands separator: a comma followed by exactly three digits.
+// A thousands group: exactly three digits at `i`, and no fourth.
 bool groupFollows(std::string_view text, std::size_t i) {
   return i + 3 <= text.size() && allDigits(text.substr(i, 3)) &&
          (i + 3 == text.size() || !isDigit(text[i + 3]));
@@ -284,6 +292,7 @@ class Rewriter {
     const std::string_view w = tokens_[i].text;
     if (std::any_of(w.begin(), w.end(), isHighByte)) return digitsAmongText(w);
     if (const auto abbreviation = lookup(w, kAbbreviations)) return std::string(*abbreviation);
+    if (const auto unit = lookup(w, kUnits)) return std::string(*unit);
     // "I" alone is the pronoun of "I say again"; taxiways are never named I.
     if (w.size() == 1 && isUpper(w[0]) && w[0] != 'I') return speak_.spell(w);
     if (std::none_of(w.begin(), w.end(), isDigit)) return std::nullopt;
@@ -347,7 +356,7 @@ class Rewriter {
     std::size_t speedDigits = 0;
     while (speedDigits < speed.size() && isDigit(speed[speedDigits])) ++speedDigits;
     const std::string_view unit = speed.substr(speedDigits);
-    const auto unitWord = lookup(unit, kUnitSuffixes);
+    const auto unitWord = lookup(unit, kUnits);
     if (speedDigits < 1 || speedDigits > 3 || (!unit.empty() && unitWord != "knots")) return std::nullopt;
     std::string out = speak_.digits(w.substr(0, 3)) + " at " + speak_.digits(speed.substr(0, speedDigits));
     if (unitWord) Speaker::append(out, *unitWord);
@@ -358,7 +367,7 @@ class Rewriter {
   std::optional<std::string> numberWithUnit(std::string_view w) const {
     std::size_t split = w.size();
     while (split > 0 && isAsciiLetter(w[split - 1])) --split;
-    const auto unitWord = lookup(w.substr(split), kUnitSuffixes);
+    const auto unitWord = lookup(w.substr(split), kUnits);
     if (split == 0 || !unitWord) return std::nullopt;
     const auto n = parseNumber(w.substr(0, split));
     if (!n) return std::nullopt;
