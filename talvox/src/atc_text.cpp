@@ -263,6 +263,12 @@ class Rewriter {
         continue;
       }
       if (!t.word) continue;
+      if (auto altitude = spacedAltitude(i)) {
+        spoken[i] = std::move(altitude);
+        spoken[i + 1] = spoken[i + 2] = "";
+        i += 2;
+        continue;
+      }
       spoken[i] = rewrite(i);
       const std::string lower = lowerAscii(t.text);
       crossSeen_ = crossSeen_ || isOneOf(lower, {"cross", "crossing"});
@@ -304,7 +310,7 @@ class Rewriter {
     const bool lettersAndDigits =
         std::all_of(w.begin(), w.end(), [](char c) { return isDigit(c) || isAsciiLetter(c); });
     if (lettersAndDigits && std::any_of(w.begin(), w.end(), isUpper)) return speak_.spell(w);
-    if (const auto n = parseNumber(w)) return number(*n, contextOf(i));
+    if (const auto n = parseNumber(w)) return number(*n, contextOf(i, i));
     return digitsAmongText(w);
   }
 
@@ -413,15 +419,30 @@ class Rewriter {
     return out;
   }
 
-  NumberContext contextOf(std::size_t i) const {
+  // The context of a number written from token `first` to token `last`.
+  NumberContext contextOf(std::size_t first, std::size_t last) const {
     NumberContext c;
-    const std::string previous = lowerAscii(adjacentWord(i, -1));
-    const std::string next = lowerAscii(adjacentWord(i, +1));
+    const std::string previous = lowerAscii(adjacentWord(first, -1));
+    const std::string next = lowerAscii(adjacentWord(last, +1));
     c.altimeter = isOneOf(previous, {"altimeter", "qnh", "qfe"});
     c.frequency = frequencyWordSeen_;
     const bool speed = isOneOf(next, {"knots", "kt", "kts", "mach"});
-    c.altitude = !speed && (isOneOf(next, {"ft", "feet"}) || afterAltitudeWord(i));
+    c.altitude = !speed && (isOneOf(next, {"ft", "feet"}) || afterAltitudeWord(first));
     return c;
+  }
+
+  // "climb to 6 000 feet": the ICAO manuals part thousands with a space. Joined only where the whole
+  // is an altitude; elsewhere both parts are said digit by digit, which reads the same.
+  std::optional<std::string> spacedAltitude(std::size_t i) const {
+    if (i + 2 >= tokens_.size()) return std::nullopt;
+    const std::string_view high = tokens_[i].text;
+    const std::string_view low = tokens_[i + 2].text;
+    if (!tokens_[i].word || high.size() > 2 || !allDigits(high) || tokens_[i + 1].text != " " ||
+        !tokens_[i + 2].word || low.size() != 3 || !allDigits(low) || allDigits(adjacentWord(i + 2, +1))) {
+      return std::nullopt;
+    }
+    if (!contextOf(i, i + 2).altitude) return std::nullopt;
+    return speak_.altitude(std::string(high) + std::string(low));
   }
 
   // The word next to token `i` with only spaces between; empty when there is none.

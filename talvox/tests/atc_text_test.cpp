@@ -120,6 +120,12 @@ constexpr Phraseology kPhraseology[] = {
      "november one two tree alfa bravo, runway zero niner right, climb to one two thousand fife hundred "
      "feet, "
      "contact departure one two fower decimal eight fife."},
+    {"Climb to 6 000 feet.", "Climb to six thousand feet.", "Climb to six thousand feet."},
+    {"Descend to altitude 2 500 feet, QNH 1013.",
+     "Descend to altitude two thousand five hundred feet, Q N H one zero one three.",
+     "Descend to altitude two thousand fife hundred feet, Q N H one zero one tree."},
+    {"Maintain 10 000 until 5 DME.", "Maintain one zero thousand until five D M E.",
+     "Maintain one zero thousand until fife D M E."},
     {"N5023Q, climb 500 ft.", "november five zero two three quebec, climb five hundred feet.",
      "november fife zero two tree quebec, climb fife hundred feet."},
 };
@@ -146,6 +152,12 @@ TEST(SpeakableAtcText, EdgeCases) {
       // Thousands separators: only groups of three join a number.
       {"climb to 2,400 feet.", "climb to two thousand four hundred feet."},
       {"1,000,000 reasons", "one zero zero zero zero zero zero reasons"},
+      // Thousands parted by a space join only into an altitude.
+      {"traffic 2 500 metres", "traffic two five zero zero metres"},
+      {"climb 1 000 000", "climb one zero zero zero zero zero zero"},
+      {"climb 2  500", "climb two  five zero zero"},
+      {"climb to 2 450 feet", "climb to two four five zero feet"},
+      {"climb 5 000", "climb five thousand"},
       {"heading 12,50 now", "heading one two,five zero now"},
       {"12,500ft", "one two thousand five hundred feet"},
       // Too long for any rule: said digit by digit, never overflowing.
