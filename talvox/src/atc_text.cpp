@@ -299,7 +299,7 @@ class Rewriter {
     if (std::any_of(w.begin(), w.end(), isHighByte)) return digitsAmongText(w);
     if (const auto abbreviation = lookup(w, kAbbreviations)) return std::string(*abbreviation);
     if (const auto unit = lookup(w, kUnits)) return std::string(*unit);
-    // "I" alone is the pronoun of "I say again"; taxiways are never named I.
+    // "I" alone is the pronoun of "I say again"; taxiway names avoid the letter.
     if (w.size() == 1 && isUpper(w[0]) && w[0] != 'I') return speak_.spell(w);
     if (std::none_of(w.begin(), w.end(), isDigit)) return std::nullopt;
     if (auto s = flightLevel(w)) return s;
