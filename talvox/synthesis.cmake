@@ -1,23 +1,48 @@
 # Synthesis half of the speech library: the inference runtime, the voice models, WAV output and
 # their exports. Included by CMakeLists.txt once talvox_core and Talvox exist.
 
-# The inference runtime, unpacked by scripts/bootstrap.d/20-onnxruntime.sh. The library is copied
-# beside our own shared libraries, where their $ORIGIN run path finds it.
-set(TALVOX_ORT_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime" CACHE PATH
-    "ONNX Runtime headers (include/) and libonnxruntime.so.1 (lib/)")
-if(NOT EXISTS "${TALVOX_ORT_DIR}/include/onnxruntime_c_api.h"
-   OR NOT EXISTS "${TALVOX_ORT_DIR}/lib/libonnxruntime.so.1")
-  message(FATAL_ERROR "ONNX Runtime not found in ${TALVOX_ORT_DIR}: run scripts/bootstrap")
-endif()
-configure_file("${TALVOX_ORT_DIR}/lib/libonnxruntime.so.1"
-               "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/libonnxruntime.so.1" COPYONLY)
-if(NOT TARGET talvox_onnxruntime)
-  add_library(talvox_onnxruntime SHARED IMPORTED GLOBAL)
-  set_target_properties(talvox_onnxruntime PROPERTIES
-    IMPORTED_LOCATION "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/libonnxruntime.so.1"
-    IMPORTED_SONAME "libonnxruntime.so.1"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${TALVOX_ORT_DIR}/include"
-    INTERFACE_INCLUDE_DIRECTORIES "${TALVOX_ORT_DIR}/include")
+if(WIN32)
+  # onnxruntime.dll (and DirectML.dll, which it may load) beside Talvox.dll; MinGW links the DLL
+  # itself, with the same headers as the Linux build.
+  set(TALVOX_ORT_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime" CACHE PATH "ONNX Runtime headers (include/)")
+  set(TALVOX_ORT_WINDOWS_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime-windows" CACHE PATH
+      "onnxruntime.dll and DirectML.dll for Windows")
+  if(NOT EXISTS "${TALVOX_ORT_DIR}/include/onnxruntime_c_api.h"
+     OR NOT EXISTS "${TALVOX_ORT_WINDOWS_DIR}/onnxruntime.dll")
+    message(FATAL_ERROR "ONNX Runtime for Windows not found in ${TALVOX_ORT_WINDOWS_DIR}: run scripts/bootstrap")
+  endif()
+  foreach(dll onnxruntime.dll DirectML.dll)
+    if(EXISTS "${TALVOX_ORT_WINDOWS_DIR}/${dll}")
+      configure_file("${TALVOX_ORT_WINDOWS_DIR}/${dll}" "${CMAKE_BINARY_DIR}/lib/${dll}" COPYONLY)
+    endif()
+  endforeach()
+  if(NOT TARGET talvox_onnxruntime)
+    add_library(talvox_onnxruntime SHARED IMPORTED GLOBAL)
+    set_target_properties(talvox_onnxruntime PROPERTIES
+      IMPORTED_LOCATION "${CMAKE_BINARY_DIR}/lib/onnxruntime.dll"
+      IMPORTED_IMPLIB "${CMAKE_BINARY_DIR}/lib/onnxruntime.dll"
+      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${TALVOX_ORT_DIR}/include"
+      INTERFACE_INCLUDE_DIRECTORIES "${TALVOX_ORT_DIR}/include")
+  endif()
+else()
+  # The inference runtime, unpacked by scripts/bootstrap.d/20-onnxruntime.sh. The library is copied
+  # beside our own shared libraries, where their $ORIGIN run path finds it.
+  set(TALVOX_ORT_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime" CACHE PATH
+      "ONNX Runtime headers (include/) and libonnxruntime.so.1 (lib/)")
+  if(NOT EXISTS "${TALVOX_ORT_DIR}/include/onnxruntime_c_api.h"
+     OR NOT EXISTS "${TALVOX_ORT_DIR}/lib/libonnxruntime.so.1")
+    message(FATAL_ERROR "ONNX Runtime not found in ${TALVOX_ORT_DIR}: run scripts/bootstrap")
+  endif()
+  configure_file("${TALVOX_ORT_DIR}/lib/libonnxruntime.so.1"
+                 "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/libonnxruntime.so.1" COPYONLY)
+  if(NOT TARGET talvox_onnxruntime)
+    add_library(talvox_onnxruntime SHARED IMPORTED GLOBAL)
+    set_target_properties(talvox_onnxruntime PROPERTIES
+      IMPORTED_LOCATION "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/libonnxruntime.so.1"
+      IMPORTED_SONAME "libonnxruntime.so.1"
+      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${TALVOX_ORT_DIR}/include"
+      INTERFACE_INCLUDE_DIRECTORIES "${TALVOX_ORT_DIR}/include")
+  endif()
 endif()
 
 target_sources(talvox_core PRIVATE
@@ -28,59 +53,70 @@ target_sources(talvox_core PRIVATE
 target_link_libraries(talvox_core PUBLIC talvox_onnxruntime ${CMAKE_DL_LIBS})
 target_sources(Talvox PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/exports_synthesis.cpp)
 
-# Voice models 1001, 1002 and 1007. No trained voice can be fetched on the build machines, so by
-# default small synthetic graphs with the same inputs and output stand in for them (README.md).
-# Point these at real Piper voice files (.onnx) to build those in instead.
-set(TALVOX_VOICE_MODEL_1001 "" CACHE FILEPATH "Piper voice for model 1001 (904 speakers); empty: synthetic")
-set(TALVOX_VOICE_MODEL_1002 "" CACHE FILEPATH "Piper voice for model 1002 (109 speakers); empty: synthetic")
-set(TALVOX_VOICE_MODEL_1007 "" CACHE FILEPATH "Piper voice for model 1007 (375 speakers); empty: synthetic")
-
-# Debian's ONNX bindings live with the system interpreter, which may not be the first python3 on PATH.
-if(NOT TALVOX_PYTHON)
-  foreach(candidate /usr/bin/python3 python3)
-    find_program(_talvox_python_${candidate} NAMES ${candidate} NO_CACHE)
-    set(_exe "${_talvox_python_${candidate}}")
-    if(_exe)
-      execute_process(COMMAND "${_exe}" -c "import onnx, numpy" RESULT_VARIABLE _rc
-                      OUTPUT_QUIET ERROR_QUIET)
-      if(_rc EQUAL 0)
-        set(TALVOX_PYTHON "${_exe}" CACHE FILEPATH "Python 3 with the onnx module (voice models)")
-        break()
-      endif()
+if(WIN32)
+  # The Linux build's voice models (cmake/TalvoxHostResources.cmake), so both libraries speak alike.
+  set(TALVOX_SYNTHETIC_VOICES "")
+  foreach(model 1001 1002 1007)
+    talvox_embed_resource(talvox_core ${model} "${TALVOX_HOST_VOICE_FILE_${model}}")
+    if(NOT talvox_host_TALVOX_VOICE_MODEL_${model})
+      list(APPEND TALVOX_SYNTHETIC_VOICES ${model})
     endif()
   endforeach()
-endif()
+else()
+  # Voice models 1001, 1002 and 1007. No trained voice can be fetched on the build machines, so by
+  # default small synthetic graphs with the same inputs and output stand in for them (README.md).
+  # Point these at real Piper voice files (.onnx) to build those in instead.
+  set(TALVOX_VOICE_MODEL_1001 "" CACHE FILEPATH "Piper voice for model 1001 (904 speakers); empty: synthetic")
+  set(TALVOX_VOICE_MODEL_1002 "" CACHE FILEPATH "Piper voice for model 1002 (109 speakers); empty: synthetic")
+  set(TALVOX_VOICE_MODEL_1007 "" CACHE FILEPATH "Piper voice for model 1007 (375 speakers); empty: synthetic")
 
-set(_talvox_voice_dir "${CMAKE_CURRENT_BINARY_DIR}/voices")
-set(_talvox_voice_script "${CMAKE_CURRENT_LIST_DIR}/tools/make_voice_models.py")
-set(TALVOX_SYNTHETIC_VOICES "")
-foreach(model 1001 1002 1007)
-  if(TALVOX_VOICE_MODEL_${model})
-    if(NOT EXISTS "${TALVOX_VOICE_MODEL_${model}}")
-      message(FATAL_ERROR "TALVOX_VOICE_MODEL_${model}: no such file ${TALVOX_VOICE_MODEL_${model}}")
-    endif()
-    set(_voice_file "${TALVOX_VOICE_MODEL_${model}}")
-  else()
-    if(NOT TALVOX_PYTHON)
-      message(FATAL_ERROR "No python3 with the onnx module for the voice models: run scripts/bootstrap")
-    endif()
-    set(_voice_file "${_talvox_voice_dir}/voice_${model}.onnx")
-    add_custom_command(OUTPUT "${_voice_file}"
-      COMMAND "${TALVOX_PYTHON}" "${_talvox_voice_script}" "${_talvox_voice_dir}" ${model}
-      DEPENDS "${_talvox_voice_script}"
-      COMMENT "Generating synthetic voice model ${model}"
-      VERBATIM)
-    list(APPEND TALVOX_SYNTHETIC_VOICES ${model})
+  # Debian's ONNX bindings live with the system interpreter, which may not be the first python3 on PATH.
+  if(NOT TALVOX_PYTHON)
+    foreach(candidate /usr/bin/python3 python3)
+      find_program(_talvox_python_${candidate} NAMES ${candidate} NO_CACHE)
+      set(_exe "${_talvox_python_${candidate}}")
+      if(_exe)
+        execute_process(COMMAND "${_exe}" -c "import onnx, numpy" RESULT_VARIABLE _rc
+                        OUTPUT_QUIET ERROR_QUIET)
+        if(_rc EQUAL 0)
+          set(TALVOX_PYTHON "${_exe}" CACHE FILEPATH "Python 3 with the onnx module (voice models)")
+          break()
+        endif()
+      endif()
+    endforeach()
   endif()
-  set(TALVOX_VOICE_FILE_${model} "${_voice_file}")
-  talvox_embed_resource(talvox_core ${model} "${_voice_file}")
-endforeach()
-add_custom_target(talvox_voice_models DEPENDS
-  $<$<NOT:$<BOOL:${TALVOX_VOICE_MODEL_1001}>>:${_talvox_voice_dir}/voice_1001.onnx>
-  $<$<NOT:$<BOOL:${TALVOX_VOICE_MODEL_1002}>>:${_talvox_voice_dir}/voice_1002.onnx>
-  $<$<NOT:$<BOOL:${TALVOX_VOICE_MODEL_1007}>>:${_talvox_voice_dir}/voice_1007.onnx>)
-add_dependencies(talvox_core talvox_voice_models)
-message(STATUS "Talvox voice models built from the synthetic generator: ${TALVOX_SYNTHETIC_VOICES}")
+
+  set(_talvox_voice_dir "${CMAKE_CURRENT_BINARY_DIR}/voices")
+  set(_talvox_voice_script "${CMAKE_CURRENT_LIST_DIR}/tools/make_voice_models.py")
+  set(TALVOX_SYNTHETIC_VOICES "")
+  foreach(model 1001 1002 1007)
+    if(TALVOX_VOICE_MODEL_${model})
+      if(NOT EXISTS "${TALVOX_VOICE_MODEL_${model}}")
+        message(FATAL_ERROR "TALVOX_VOICE_MODEL_${model}: no such file ${TALVOX_VOICE_MODEL_${model}}")
+      endif()
+      set(_voice_file "${TALVOX_VOICE_MODEL_${model}}")
+    else()
+      if(NOT TALVOX_PYTHON)
+        message(FATAL_ERROR "No python3 with the onnx module for the voice models: run scripts/bootstrap")
+      endif()
+      set(_voice_file "${_talvox_voice_dir}/voice_${model}.onnx")
+      add_custom_command(OUTPUT "${_voice_file}"
+        COMMAND "${TALVOX_PYTHON}" "${_talvox_voice_script}" "${_talvox_voice_dir}" ${model}
+        DEPENDS "${_talvox_voice_script}"
+        COMMENT "Generating synthetic voice model ${model}"
+        VERBATIM)
+      list(APPEND TALVOX_SYNTHETIC_VOICES ${model})
+    endif()
+    set(TALVOX_VOICE_FILE_${model} "${_voice_file}")
+    talvox_embed_resource(talvox_core ${model} "${_voice_file}")
+  endforeach()
+  add_custom_target(talvox_voice_models DEPENDS
+    $<$<NOT:$<BOOL:${TALVOX_VOICE_MODEL_1001}>>:${_talvox_voice_dir}/voice_1001.onnx>
+    $<$<NOT:$<BOOL:${TALVOX_VOICE_MODEL_1002}>>:${_talvox_voice_dir}/voice_1002.onnx>
+    $<$<NOT:$<BOOL:${TALVOX_VOICE_MODEL_1007}>>:${_talvox_voice_dir}/voice_1007.onnx>)
+  add_dependencies(talvox_core talvox_voice_models)
+  message(STATUS "Talvox voice models built from the synthetic generator: ${TALVOX_SYNTHETIC_VOICES}")
+endif()
 
 # Tests.
 set(_talvox_synth_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
@@ -118,6 +154,13 @@ endif()
 # A command-line speaker for demonstrations: text in, WAV file out, through the exports only.
 add_executable(talvox_speak ${CMAKE_CURRENT_LIST_DIR}/tools/talvox_speak.cpp)
 target_link_libraries(talvox_speak PRIVATE Talvox corvane_warnings)
+
+if(WIN32)
+  # MinGW's GCC 12 at -O3 reports "literal" + std::string as an overlapping copy (a known false
+  # positive of -Wrestrict inside its char_traits).
+  target_compile_options(talvox_synthesis_test PRIVATE -Wno-restrict)
+  target_compile_options(talvox_speak PRIVATE -Wno-restrict)
+endif()
 
 # libFuzzer targets (clang only): cmake -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 # -DCORVANE_SANITIZE=ON -DTALVOX_FUZZ=ON, then run bin/talvox_fuzz_* tests/fuzz/corpus_*.

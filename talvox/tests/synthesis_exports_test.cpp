@@ -38,7 +38,8 @@ class SynthesisExports : public ::testing::Test {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "lexicon.json") << kLexicon;
     std::ofstream(dir_ / "voice.json") << kConfig;
-    ASSERT_EQ(Talvox_InitPhonemizerFromFile((dir_ / "lexicon.json").c_str(), (dir_ / "voice.json").c_str()),
+    ASSERT_EQ(Talvox_InitPhonemizerFromFile((dir_ / "lexicon.json").string().c_str(),
+                                            (dir_ / "voice.json").string().c_str()),
               TALVOX_OK);
   }
   void TearDown() override {
