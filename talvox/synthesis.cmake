@@ -5,7 +5,7 @@ if(WIN32)
   # onnxruntime.dll (and DirectML.dll, which it may load) beside Talvox.dll; MinGW links the DLL
   # itself, with the same headers as the Linux build.
   set(TALVOX_ORT_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime" CACHE PATH "ONNX Runtime headers (include/)")
-  set(TALVOX_ORT_WINDOWS_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime-windows" CACHE PATH
+  set(TALVOX_ORT_WINDOWS_DIR "${PROJECT_SOURCE_DIR}/third_party/windows/onnxruntime/bin" CACHE PATH
       "onnxruntime.dll and DirectML.dll for Windows")
   if(NOT EXISTS "${TALVOX_ORT_DIR}/include/onnxruntime_c_api.h"
      OR NOT EXISTS "${TALVOX_ORT_WINDOWS_DIR}/onnxruntime.dll")

@@ -2,13 +2,11 @@
 // for every built-in lexicon and configuration, and speech from every built-in voice within
 // kParityToleranceLsb per 16-bit sample.
 //
-// Why a tolerance at all: the two builds run the same model through the same version of the inference
-// runtime, but one runtime library is built by GCC against glibc and the other by the Windows
-// platform's compiler against its C runtime. Their sin, cos and exp differ in the last bit of a float
-// now and then, and the voices integrate phase over thousands of samples, so a float sample may move
-// by about 1e-5; turned into 16 bits (steps of 1/32767, about 3e-5) that is at most one step, two when
-// the truncation falls on the other side twice. Anything larger is a real difference (another
-// model, other ids, a lost pause).
+// Both libraries run the same model bytes through the same version of the inference runtime on the
+// same processor, but one runtime is built by GCC against glibc and the other by the Windows platform's
+// compiler against its C runtime, so a float sample may differ in its last bit. The WAV writer
+// truncates sample x 32767 toward zero; a last-bit difference can move a sample across one such step,
+// never across two. Anything more is a real difference (other ids, another model, a lost pause).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -38,7 +38,7 @@ inline std::string parityWav(const std::string& dir, int model) {
 
 // How far a WAV file is from the reference: the same header (format, rate, length) and no 16-bit
 // sample more than kParityToleranceLsb apart (see parity_test.cpp for why that much).
-inline constexpr int kParityToleranceLsb = 2;
+inline constexpr int kParityToleranceLsb = 1;
 inline constexpr std::ptrdiff_t kWavHeader = 44;
 struct WavComparison {
   bool sameHeader = false;
