@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "support/debug_output_capture.h"
 #include "support/lexicon_fixture.h"
 #include "support/parity.h"
 
 namespace {
-
-#ifndef DBG_PRINTEXCEPTION_WIDE_C
-constexpr DWORD DBG_PRINTEXCEPTION_WIDE_C = 0x4001000A;
-#endif
 
 std::string narrow(const wchar_t* wide) {
   const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -30,8 +27,7 @@ std::string narrow(const wchar_t* wide) {
 }
 
 std::mutex recordLock;
-std::vector<std::string> calls;      // "W:" or "A:" and the string, as the library called the service
-std::vector<std::string> delivered;  // the strings as the service handed them to a debugger
+std::vector<std::string> calls;  // "W:" or "A:" and the string, as the library called the service
 void(WINAPI* realOutputA)(LPCSTR) = nullptr;
 void(WINAPI* realOutputW)(LPCWSTR) = nullptr;
 
@@ -49,22 +45,6 @@ void WINAPI recordW(LPCWSTR text) {
     calls.push_back("W:" + narrow(text));
   }
   realOutputW(text);
-}
-
-// The service raises these for a debugger; with none attached this handler stands in for one.
-LONG CALLBACK debuggerStandIn(EXCEPTION_POINTERS* exception) {
-  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-  std::string text;
-  if (record.ExceptionCode == DBG_PRINTEXCEPTION_C) {
-    text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
-  } else if (record.ExceptionCode == DBG_PRINTEXCEPTION_WIDE_C) {
-    text = narrow(reinterpret_cast<const wchar_t*>(record.ExceptionInformation[1]));
-  } else {
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  std::lock_guard lock(recordLock);
-  delivered.push_back(text);
-  return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 // Points the library's imports of the two debug-string functions at the recorders above.
@@ -116,7 +96,7 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
     EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
   }
   ASSERT_TRUE(interceptDebugOutput(library));
-  PVOID standIn = ::AddVectoredExceptionHandler(1, debuggerStandIn);
+  talvox::testing::DebugOutputCapture debugger;
 
   const auto init = exported<int32_t (*)(int32_t, int32_t)>(library, "Talvox_InitPhonemizerFromResource");
   const auto toIpa = exported<int32_t (*)(const char*, char*, int32_t)>(library, "Talvox_TextToIPA");
@@ -140,7 +120,7 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
                    0.333F, wav.c_str()),
             0);
   shutdown();
-  ::RemoveVectoredExceptionHandler(standIn);
+  const std::string delivered = debugger.finish();
 
   // Wide strings from the export layer and the pipeline, narrow ones from the phonemizer; no GPU
   // provider module here, so the runtime setup says so.
@@ -151,13 +131,13 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
       "W:[Talvox] Phonemizer initialized from resources.\n",
       "W:[Talvox] DML provider not found, using CPU.\n",
   };
-  std::vector<std::string> texts;
-  for (const std::string& call : expected) texts.push_back(call.substr(2));
+  std::string texts;
+  for (const std::string& call : expected) texts += call.substr(2);
   {
     std::lock_guard lock(recordLock);
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(delivered, texts);
   }
+  EXPECT_EQ(delivered, texts);
 
   // The same speech as the Linux library's, from the same run (support/parity.h).
   const char* linuxDump = std::getenv("TALVOX_PARITY_LINUX_DIR");
