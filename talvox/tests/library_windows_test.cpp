@@ -92,7 +92,7 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   for (const char* name :
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
         "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_TextToFile",
-        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown"}) {
+        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown", "Talvox_SpeakableAtcText"}) {
     EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
   }
   ASSERT_TRUE(interceptDebugOutput(library));
