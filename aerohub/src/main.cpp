@@ -24,6 +24,7 @@
 #include "manager/sim_collector.h"
 #include "manager/util_monitor.h"
 #include "sim_types/airport_replay.h"
+#include "utils/airport_output.h"
 #include "ws.h"
 
 namespace {
@@ -98,13 +99,14 @@ int main(int argc, char** argv) {
   if (auto opened = openLogger(logPath); !opened)
     abortStart("cannot open the log: " + opened.error().message());
 
-  // 7. Editor-output mode.
+  // 7. Editor-output mode. Where generated airports go is fixed here, once, for every assembly.
   static BridgeState state;
+  AirportOutput airportOutput = AirportOutput::inDataFolder(dataFolder);
   if (argc == 3) {
     if (std::string(argv[2]) == "traffic") {
-      state.trafficEditorOutput.exchange(true);
+      airportOutput.trafficEditorOutput = true;
     } else {
-      state.airportEditorOutput.exchange(true);
+      airportOutput.airportEditorOutput = true;
     }
   }
 
@@ -133,14 +135,20 @@ int main(int argc, char** argv) {
   static HandlerContext ctx;
   ctx.registry = registry;
   ctx.state = &state;
-  ctx.hooks.replayAirport = [](const std::string& icao) { return replayAirportDump(icao, state); };
-  ctx.hooks.replayTraffic = [](const std::string& icao) { return replayTrafficDump(icao, state); };
+  ctx.hooks.replayAirport = [airportOutput](const std::string& icao) {
+    return replayAirportDump(icao, airportOutput);
+  };
+  ctx.hooks.replayTraffic = [airportOutput](const std::string& icao) {
+    return replayTrafficDump(icao, airportOutput);
+  };
 
   // 15. The worker threads, once per process.
   static std::atomic<bool> threadsStarted{false};
   if (!threadsStarted.load()) {
-    std::thread([registry] { RunSimCollector(registry, state, 1); }).detach();
-    std::thread([] { RunCommandMonitor(state); }).detach();
+    std::thread([registry, airportOutput] {
+      RunSimCollector(registry, state, CollectorOptions{.output = airportOutput}, 1);
+    }).detach();
+    std::thread([] { RunCommandMonitor(state.commandRelay); }).detach();
     std::thread([registry, configPath] {
       auto bindings = loadConfiguration(configPath);
       if (!bindings)

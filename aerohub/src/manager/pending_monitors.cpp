@@ -12,7 +12,7 @@ void RunMicrophoneMonitor(std::filesystem::path /*configPath*/, std::array<std::
 
 #ifndef AEROHUB_HAS_SIM_COLLECTOR
 void RunSimCollector(std::shared_ptr<ClientRegistry> /*registry*/, BridgeState& /*state*/,
-                     std::uint32_t /*facilityRequestId*/) {}
+                     CollectorOptions /*options*/, std::uint32_t /*facilityRequestId*/) {}
 #endif
 
 }  // namespace aerohub

@@ -22,9 +22,9 @@ struct Overloaded : F... {
 
 }  // namespace
 
-void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state,
+void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
                      std::uint32_t facilityRequestId) {
-  SimCollector collector(std::move(registry), state, facilityRequestId);
+  SimCollector collector(std::move(registry), state, facilityRequestId, std::move(options));
   if (!collector.start()) return;
   for (;;) {
     if (collector.pass() == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
@@ -32,19 +32,16 @@ void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& stat
 }
 
 SimCollector::SimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state,
-                           std::uint32_t facilityRequestId, FatalHandler fatal)
+                           std::uint32_t facilityRequestId, CollectorOptions options, FatalHandler fatal)
     : registry_(std::move(registry)),
       state_(state),
+      options_(std::move(options)),
       fatal_(fatal ? std::move(fatal) : FatalHandler([](std::string_view where, std::string_view message) {
         fatalError(where, message);
       })),
-      facilities_(state, facilityRequestId) {}
+      facilities_(state.facilityRequests, options_.output, facilityRequestId) {}
 
 bool SimCollector::start(std::string_view clientName) {
-  {
-    std::lock_guard slots(state_.aiRequestSlots.mutex);
-    state_.aiRequestSlots.value.assign(kAiSlotCount, 0);
-  }
   auto opened = SimConnect::open(clientName);
   if (!opened) {
     AH_WARN("SimCollector: unable to connect to client: {}", opened.error().toString());
@@ -53,7 +50,7 @@ bool SimCollector::start(std::string_view clientName) {
   connection_.emplace(std::move(opened).value());
   facilities_.connectionOpened();
   aiDefinitionRegistered_ = false;
-  state_.collectorRunning.exchange(true);
+  state_.aiRequestQueue.open();
   return true;
 }
 
@@ -77,7 +74,8 @@ void SimCollector::handle(const Notification& notification) {
                  [this](const notification::Quit&) {
                    AH_WARN("Flight sim quit!");
                    state_.simQuit.exchange(true);
-                   state_.collectorRunning.exchange(false);
+                   // A dead connection sends nothing: requests queued from now on would wait forever.
+                   state_.aiRequestQueue.close();
                  },
                  [this](const notification::Object& object) {
                    if (object.slot) {
@@ -93,21 +91,8 @@ void SimCollector::handle(const Notification& notification) {
 }
 
 void SimCollector::aiRequestStep() {
-  if (!state_.aiRequestPending.load()) return;
-  std::lock_guard queue(state_.aiRequestQueue.mutex);
-  for (const std::uint32_t objectId : state_.aiRequestQueue.value) {
-    std::optional<std::uint32_t> slot;
-    {
-      std::lock_guard slots(state_.aiRequestSlots.mutex);
-      for (std::uint32_t i = 0; i < kAiSlotCount; ++i) {
-        if (!slotTaken_[i]) {
-          slot = i;
-          slotTaken_[i] = true;
-          state_.aiRequestSlots.value[i] = objectId;
-          break;
-        }
-      }
-    }
+  for (const std::uint32_t objectId : state_.aiRequestQueue.takeAll()) {
+    const auto slot = slots_.claim(objectId);
     if (!slot) {
       AH_WARN("AI_REQUEST_IS_PENDING, unable to find_empty_location for {}", objectId);
       continue;
@@ -121,13 +106,9 @@ void SimCollector::aiRequestStep() {
     if (!sent) {
       // The id came from a client: a link that can no longer send drops it rather than the bridge.
       AH_WARN("SimCollector: unable to request AI data for {}: {}", objectId, sent.error().toString());
-      std::lock_guard slots(state_.aiRequestSlots.mutex);
-      slotTaken_[*slot] = false;
-      state_.aiRequestSlots.value[*slot] = 0;
+      slots_.release(*slot);
     }
   }
-  state_.aiRequestQueue.value.clear();
-  state_.aiRequestPending.exchange(false);
 }
 
 void SimCollector::onOpen() {
@@ -149,9 +130,7 @@ void SimCollector::onOwnAircraft(const notification::Object& object) {
     AH_DEBUG("Camera state has changed, was: {}, is: {}", lastCameraState_, d.camera_state);
     lastCameraState_ = d.camera_state;
   }
-  std::string message = ownselfDataMessage(d);
-  std::lock_guard slot(state_.ownAircraftMessage.mutex);
-  state_.ownAircraftMessage.value = std::move(message);
+  state_.ownAircraftMessage.set(ownselfDataMessage(d));
 }
 
 void SimCollector::onAiData(const notification::Object& object) {
@@ -161,17 +140,14 @@ void SimCollector::onAiData(const notification::Object& object) {
     return;
   }
   const std::uint32_t k = *object.slot;
-  std::lock_guard slots(state_.aiRequestSlots.mutex);
-  if (k >= kAiSlotCount || !slotTaken_[k]) {
+  const auto objectId = slots_.release(k);
+  if (!objectId) {
     // Only a request this loop did not send could be answered here; whose data it is is unknown.
     AH_WARN("SimCollector: AI data for slot {} that holds no request, dropped", k);
     return;
   }
-  const std::uint32_t objectId = state_.aiRequestSlots.value[k];
-  state_.aiRequestSlots.value[k] = 0;
-  slotTaken_[k] = false;
-  const std::string message = aiCraftDataMessage(objectId, data.value());
-  registry_->lockBlocking().sendToAll(message);
+  // The slots are the collector's own, so the registry is the only lock taken here.
+  registry_->lockBlocking().sendToAll(aiCraftDataMessage(*objectId, data.value()));
 }
 
 void SimCollector::fatal(std::string_view message) {

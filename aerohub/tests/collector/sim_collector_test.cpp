@@ -48,9 +48,9 @@ class CollectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     useHost(host.address());
-    collector.emplace(registry, state, 1, [this](std::string_view, std::string_view message) {
-      fatalMessages.emplace_back(message);
-    });
+    collector.emplace(
+        registry, state, 1, CollectorOptions{},
+        [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
     ASSERT_TRUE(collector->start());
     ASSERT_TRUE(pump([&] { return state.simOpened.load(); }));
     // The own-aircraft subscription is in place before the first frame.
@@ -77,9 +77,7 @@ class CollectorTest : public ::testing::Test {
   }
 
   void queueAi(const std::vector<std::uint32_t>& ids) {
-    std::lock_guard queue(state.aiRequestQueue.mutex);
-    for (auto id : ids) state.aiRequestQueue.value.push_back(id);
-    state.aiRequestPending.exchange(true);
+    for (auto id : ids) ASSERT_TRUE(state.aiRequestQueue.push(id));
   }
 
   std::vector<simhost::CallRecord> callsWhere(const std::function<bool(const simhost::CallRecord&)>& match) {
@@ -109,9 +107,10 @@ TEST(CollectorStart, WithoutASimulatorLogsOnceAndEnds) {
   EXPECT_EQ(log.lines(),
             (std::vector<std::string>{
                 "warning SimCollector: unable to connect to client: SimConnectError(-2147467259)"}));
-  EXPECT_EQ(state.aiRequestSlots.get(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_EQ(collector.aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
   EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
   EXPECT_FALSE(state.simOpened.load());
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
 }
 
 TEST_F(CollectorTest, OpenRegistersTheOwnAircraftDefinitionAndSubscribesOncePerSecond) {
@@ -219,8 +218,7 @@ TEST_F(CollectorTest, AiDataIsPushedToEveryClientAndFreesItsSlot) {
 
   queueAi({*aiId, *aiId});  // the same id twice before the first answer: two slots, two pushes
   ASSERT_TRUE(pump([&] { return b->texts().size() == 2; }));
-  EXPECT_FALSE(state.aiRequestPending.load());
-  EXPECT_TRUE(state.aiRequestQueue.get().empty());
+  EXPECT_TRUE(state.aiRequestQueue.takeAll().empty());
 
   const auto adds = callsWhere([](const auto& c) {
     return c.function == "SimConnect_AddToDataDefinition" && c.arg("definition") == "500";
@@ -257,7 +255,7 @@ TEST_F(CollectorTest, AiDataIsPushedToEveryClientAndFreesItsSlot) {
     EXPECT_EQ(message["payload"]["static_cg_to_ground"].get<double>(),
               host.getNumber(*aiId, "STATIC CG TO GROUND", "feet"));
   }
-  EXPECT_EQ(state.aiRequestSlots.get(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_EQ(collector->aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
 
   // A later request on the same connection sends only the data request, again from slot 0.
   queueAi({*aiId});
@@ -299,10 +297,12 @@ TEST_F(CollectorTest, UnansweredIdsFillTheSlotsAndTheNextIsDropped) {
   ASSERT_TRUE(pump([&] {
     return countLines(log, "SimCollector: error seen from dispatch: SimConnectException(30)") == 250;
   }));
-  EXPECT_EQ(state.aiRequestSlots.get(), missing) << "every slot stays taken";
+  EXPECT_EQ(collector->aiSlots().objectIds(), missing) << "every slot stays taken";
 
   queueAi({900250});
-  ASSERT_TRUE(pump([&] { return !state.aiRequestPending.load(); }));
+  ASSERT_TRUE(pump([&] {
+    return countLines(log, "warning AI_REQUEST_IS_PENDING, unable to find_empty_location for 900250") == 1;
+  }));
   EXPECT_EQ(countLines(log, "warning AI_REQUEST_IS_PENDING, unable to find_empty_location for 900250"), 1U);
   EXPECT_FALSE(host.waitForCall([](const auto& c) { return c.arg("object") == "900250"; }, 200ms));
   EXPECT_EQ(callsWhere([](const auto& c) {
