@@ -1,4 +1,5 @@
 // aerohub: the bridge between the simulator and the client application.
+#include <CLI/CLI.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -41,6 +42,33 @@ using namespace aerohub;
 [[noreturn]] void abortStart(const std::string& message) {
   std::cerr << message << std::endl;
   std::exit(1);
+}
+
+struct CommandLine {
+  // The words that are not options, in order; exactly two select an editor-output mode.
+  std::vector<std::string> words;
+  std::optional<std::chrono::seconds> waitForSimulator;
+};
+
+// The one option is ours; every other word keeps the meaning it always had, even one that looks
+// like an option.
+CommandLine readCommandLine(int argc, char** argv) {
+  CLI::App app{"aerohub"};
+  app.set_help_flag();
+  app.allow_extras();
+  std::optional<unsigned> seconds;
+  app.add_option("--wait-for-simulator", seconds,
+                 "keep trying to reach the simulator every SECONDS, and wait for it again when it quits")
+      ->check(CLI::Range(1U, 3600U));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    abortStart("invalid command line: " + std::string(e.what()));
+  }
+  CommandLine line;
+  line.words = app.remaining();
+  if (seconds) line.waitForSimulator = std::chrono::seconds(*seconds);
+  return line;
 }
 
 tcp::endpoint loopback(std::uint16_t port) {
@@ -102,8 +130,9 @@ int main(int argc, char** argv) {
   // 7. Editor-output mode. Where generated airports go is fixed here, once, for every assembly.
   static BridgeState state;
   AirportOutput airportOutput = AirportOutput::inDataFolder(dataFolder);
-  if (argc == 3) {
-    if (std::string(argv[2]) == "traffic") {
+  const CommandLine commandLine = readCommandLine(argc, argv);
+  if (commandLine.words.size() == 2) {
+    if (commandLine.words[1] == "traffic") {
       airportOutput.trafficEditorOutput = true;
     } else {
       airportOutput.airportEditorOutput = true;
@@ -145,8 +174,8 @@ int main(int argc, char** argv) {
   // 15. The worker threads, once per process.
   static std::atomic<bool> threadsStarted{false};
   if (!threadsStarted.load()) {
-    std::thread([registry, airportOutput] {
-      RunSimCollector(registry, state, CollectorOptions{.output = airportOutput}, 1);
+    std::thread([registry, options = CollectorOptions{airportOutput, commandLine.waitForSimulator}] {
+      RunSimCollector(registry, state, options, 1);
     }).detach();
     std::thread([] { RunCommandMonitor(state.commandRelay); }).detach();
     std::thread([registry, configPath] {

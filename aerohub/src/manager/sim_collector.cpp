@@ -20,14 +20,37 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
+// Tries until the simulator answers: one line when the wait starts, one when it ends.
+void waitForSimulator(SimCollector& collector, std::chrono::seconds every) {
+  auto opened = collector.connect();
+  if (!opened) {
+    AH_WARN("SimCollector: waiting for the simulator, trying every {} s: {}", every.count(),
+            opened.error().toString());
+    do {
+      std::this_thread::sleep_for(every);
+      opened = collector.connect();
+    } while (!opened);
+  }
+  AH_INFO("SimCollector: connected to the simulator");
+}
+
 }  // namespace
 
 void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
                      std::uint32_t facilityRequestId) {
+  const auto reconnectEvery = options.reconnectEvery;
   SimCollector collector(std::move(registry), state, facilityRequestId, std::move(options));
-  if (!collector.start()) return;
+  if (!reconnectEvery) {
+    if (!collector.start()) return;
+    for (;;) {
+      if (collector.pass() == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
+    }
+  }
   for (;;) {
-    if (collector.pass() == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
+    waitForSimulator(collector, *reconnectEvery);
+    for (auto pass = collector.pass(); pass != SimCollector::Pass::Lost; pass = collector.pass()) {
+      if (pass == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
+    }
   }
 }
 
@@ -42,16 +65,19 @@ SimCollector::SimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState
       facilities_(state.facilityRequests, options_.output, facilityRequestId) {}
 
 bool SimCollector::start(std::string_view clientName) {
+  auto opened = connect(clientName);
+  if (!opened) AH_WARN("SimCollector: unable to connect to client: {}", opened.error().toString());
+  return opened.has_value();
+}
+
+Result<void, SimConnectError> SimCollector::connect(std::string_view clientName) {
   auto opened = SimConnect::open(clientName);
-  if (!opened) {
-    AH_WARN("SimCollector: unable to connect to client: {}", opened.error().toString());
-    return false;
-  }
+  if (!opened) return outcome::failure(opened.error());
   connection_.emplace(std::move(opened).value());
   facilities_.connectionOpened();
   aiDefinitionRegistered_ = false;
   state_.aiRequestQueue.open();
-  return true;
+  return outcome::success();
 }
 
 SimCollector::Pass SimCollector::pass() {
@@ -65,18 +91,14 @@ SimCollector::Pass SimCollector::pass() {
   }
   if (!next.value()) return Pass::Idle;
   handle(*next.value());
+  if (std::exchange(lost_, false)) return Pass::Lost;
   return Pass::Handled;
 }
 
 void SimCollector::handle(const Notification& notification) {
   std::visit(Overloaded{
                  [this](const notification::Open&) { onOpen(); },
-                 [this](const notification::Quit&) {
-                   AH_WARN("Flight sim quit!");
-                   state_.simQuit.exchange(true);
-                   // A dead connection sends nothing: requests queued from now on would wait forever.
-                   state_.aiRequestQueue.close();
-                 },
+                 [this](const notification::Quit&) { onQuit(); },
                  [this](const notification::Object& object) {
                    if (object.slot) {
                      onAiData(object);
@@ -117,6 +139,28 @@ void SimCollector::onOpen() {
   if (!registered) {
     fatal("unable to register the own-aircraft definition: " + registered.error().toString());
   }
+}
+
+void SimCollector::onQuit() {
+  AH_WARN("Flight sim quit!");
+  if (options_.reconnectEvery) {
+    dropSimulator();
+    lost_ = true;
+    return;
+  }
+  state_.simQuit.exchange(true);
+  // A dead connection sends nothing: requests queued from now on would wait forever.
+  state_.aiRequestQueue.close();
+}
+
+void SimCollector::dropSimulator() {
+  state_.aiRequestQueue.close();
+  connection_.reset();
+  slots_.clear();
+  facilities_.abandon();
+  lastCameraState_ = 0;
+  state_.simOpened.exchange(false);
+  state_.ownAircraftMessage.set("No Data");
 }
 
 void SimCollector::onOwnAircraft(const notification::Object& object) {

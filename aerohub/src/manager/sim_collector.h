@@ -20,10 +20,14 @@ namespace aerohub {
 struct CollectorOptions {
   // Where harvested airports are written.
   AirportOutput output;
+  // Set: keep trying to open the simulator connection this often, and when the simulator quits,
+  // drop what came from it and wait for the next one. Unset: one attempt; a simulator that quits
+  // leaves the bridge to end at the next client frame.
+  std::optional<std::chrono::seconds> reconnectEvery{};
 };
 
-// The collector: the only thread that talks to the simulator. Returns only when the connection
-// cannot be opened.
+// The collector: the only thread that talks to the simulator. Without `reconnectEvery` it returns
+// only when the connection cannot be opened; with it, never.
 void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
                      std::uint32_t facilityRequestId);
 
@@ -37,6 +41,7 @@ class SimCollector {
   enum class Pass {
     Handled,  // a message was taken (or a dispatch error seen): go on at once
     Idle,     // nothing waited
+    Lost,     // reconnecting only: the simulator quit, and what came from it has been dropped
   };
 
   // Receives what cannot go on (the process-wide handler ends the process; tests record it).
@@ -49,6 +54,8 @@ class SimCollector {
 
   // Opens the connection. False (after the warn line) when it cannot be opened.
   bool start(std::string_view clientName = "Corvane");
+  // Opens the connection without a log line; the error when it cannot be opened.
+  Result<void, SimConnectError> connect(std::string_view clientName = "Corvane");
 
   // Sends what other threads asked for, then takes and handles one message.
   Pass pass();
@@ -63,6 +70,10 @@ class SimCollector {
  private:
   void aiRequestStep();
   void onOpen();
+  void onQuit();
+  // Forgets the simulator: the connection, requests in flight, the harvest in progress and the
+  // last own-aircraft sample.
+  void dropSimulator();
   void onOwnAircraft(const notification::Object& object);
   void onAiData(const notification::Object& object);
   void fatal(std::string_view message);
@@ -73,6 +84,7 @@ class SimCollector {
   FatalHandler fatal_;
   FacilityHarvest facilities_;
   std::optional<SimConnect> connection_;
+  bool lost_ = false;
   std::int32_t lastCameraState_ = 0;
   bool aiDefinitionRegistered_ = false;
   AiRequestSlots slots_;

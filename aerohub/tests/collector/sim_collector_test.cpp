@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <random>
 
 #include "collector/sim_host_helpers.h"
+#include "manager/facility_request.h"
 #include "sim_types/airplane_data.h"
 #include "support/log_capture.h"
 
@@ -369,6 +373,67 @@ TEST_F(CollectorTest, AfterQuitTheLoopIdlesQuietlyAndKeepsTheLastSample) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle);
   EXPECT_EQ(log.lines().size(), lines);
   EXPECT_EQ(state.ownAircraftMessage.get(), last);
+}
+
+// With reconnection, a quit drops everything that came from the simulator (a harvest in flight
+// writes nothing) and the next connection starts afresh: definitions registered again, harvests work.
+TEST_F(CollectorTest, WithReconnectionAQuitDropsTheSimulatorStateAndTheNextConnectionStartsAfresh) {
+  const auto profile =
+      std::filesystem::temp_directory_path() /
+      ("aerohub-reconnect-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  const auto output = AirportOutput::inDataFolder(profile);
+  collector.emplace(
+      registry, state, 1, CollectorOptions{output, 1s},
+      [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+  ASSERT_TRUE(collector->connect());
+  // Frames run until the new connection has subscribed and a sample has come.
+  ASSERT_TRUE(pump([&] {
+    host.step(1);
+    return state.ownAircraftMessage.get() != "No Data";
+  }));
+  queueAi({900000});  // never answered: its slot stays taken
+  ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+
+  state.facilityRequests.requestAirport("KCVR");
+  ASSERT_EQ(collector->pass(), SimCollector::Pass::Handled);  // the request goes out
+  collector->handle(notification::Quit{});                    // before its reply has ended
+  EXPECT_FALSE(collector->connected());
+  EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle) << "no connection: nothing to do";
+  EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
+  EXPECT_EQ(collector->aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+  EXPECT_FALSE(state.simQuit.load()) << "the bridge does not end";
+  EXPECT_FALSE(state.facilityRequests.takeReadyMessage());
+  EXPECT_FALSE(std::filesystem::exists(output.generatedAirports / "KCVR.json"));
+  EXPECT_EQ(countLines(log, "warning Flight sim quit!"), 1U);
+
+  ASSERT_TRUE(collector->connect());
+  // Frames run until the new connection has subscribed and a sample has come.
+  ASSERT_TRUE(pump([&] {
+    host.step(1);
+    return state.ownAircraftMessage.get() != "No Data";
+  }));
+  TrafficClient traffic(host.address());
+  const auto aiId = traffic.createAircraft(42.6101, -88.4302, 1500, 93);
+  ASSERT_TRUE(aiId);
+  auto client = addClient("a");
+  queueAi({*aiId});
+  ASSERT_TRUE(pump([&] { return client->texts().size() == 1; }));
+  EXPECT_EQ(callsWhere([](const auto& c) {
+              return c.function == "SimConnect_AddToDataDefinition" && c.arg("definition") == "500";
+            }).size(),
+            16U)
+      << "the AI definition is registered on each connection";
+  state.facilityRequests.requestAirport("KCVR");
+  std::optional<std::string> ready;
+  ASSERT_TRUE(pump([&] { return (ready = state.facilityRequests.takeReadyMessage()).has_value(); }, 10s));
+  EXPECT_TRUE(std::filesystem::exists(output.generatedAirports / "KCVR.json"));
+  EXPECT_EQ(
+      callsWhere([](const auto& c) { return c.function == "SimConnect_AddToFacilityDefinition"; }).size(),
+      2 * fullAirportFields().size())
+      << "the facility definition is registered on each connection";
+  EXPECT_TRUE(fatalMessages.empty());
+  std::filesystem::remove_all(profile);
 }
 
 }  // namespace
