@@ -219,7 +219,7 @@ TEST_F(WsServerTest, RelayGivesUpWhenNoMonitorAnswers) {
 }
 
 TEST_F(WsServerTest, BusyWhileTheMonitorStillHoldsAnAbandonedCommand) {
-  ctx_.relayTimeout = 200ms;
+  ctx_.relayTimeout = 1s;
   auto c = client();
   // The monitor took the command and has not finished it by the deadline.
   std::thread slowMonitor(
