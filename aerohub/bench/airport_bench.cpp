@@ -21,11 +21,13 @@ namespace {
 
 using aerohub::testing::syntheticAirport;
 
+aerohub::AirportOutput output;
+
 void assembly(benchmark::State& state) {
   const auto collection = syntheticAirport(static_cast<std::size_t>(state.range(0)));
   std::filesystem::path written;
   for (auto _ : state) {
-    auto r = aerohub::assembleAndWriteAirport(collection, false);
+    auto r = aerohub::assembleAndWriteAirport(collection, output);
     if (!r) {
       state.SkipWithError(r.error().c_str());
       return;
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
   const auto profile =
       std::filesystem::temp_directory_path() / ("aerohub-airport-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(profile);
-  ::setenv("USERPROFILE", profile.c_str(), 1);
+  output = aerohub::AirportOutput::inDataFolder(profile);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -21,7 +21,6 @@ void Harvest(benchmark::State& state) {
   const auto profile =
       std::filesystem::temp_directory_path() / ("aerohub-harvest-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(profile);
-  ::setenv("USERPROFILE", profile.c_str(), 1);
   spdlog::set_level(spdlog::level::warn);
 
   simhost::HostOptions options;
@@ -30,7 +29,8 @@ void Harvest(benchmark::State& state) {
   simhost::SimHost host(options);
   ::setenv("SIMCONNECT_HOST", host.address().c_str(), 1);
   BridgeState bridge;
-  SimCollector collector(std::make_shared<ClientRegistry>(), bridge, 1);
+  SimCollector collector(std::make_shared<ClientRegistry>(), bridge, 1,
+                         CollectorOptions{.output = AirportOutput::inDataFolder(profile)});
   if (!collector.start()) {
     state.SkipWithError("cannot connect to the simulator stand-in");
     return;
@@ -41,9 +41,8 @@ void Harvest(benchmark::State& state) {
   std::size_t records = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    bridge.requestedAirportIcao.set("SYNX");
-    bridge.facilityRequestPending.exchange(true);
-    while (!bridge.facilityMessageReady.exchange(false)) {
+    bridge.facilityRequests.requestAirport("SYNX");
+    while (!bridge.facilityRequests.takeReadyMessage()) {
       if (collector.pass() == SimCollector::Pass::Idle) std::this_thread::yield();
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

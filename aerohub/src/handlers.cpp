@@ -1,8 +1,5 @@
 #include "handlers.h"
 
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <charconv>
@@ -18,7 +15,6 @@ constexpr const char* kLogModule = "aerohub::handlers";
 namespace asio = boost::asio;
 
 constexpr std::string_view kBusy = "{\"response\":\"busy\"}";
-constexpr std::string_view kNoData = "{\"response\":\"no_data\"}";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -26,12 +22,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 std::string argumentAfterColon(std::string_view text) {
   return std::string(text.substr(text.find(':') + 1));
-}
-
-asio::awaitable<void> sleepFor(std::chrono::milliseconds d) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, d);
-  boost::system::error_code ec;
-  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
 }
 
 asio::awaitable<void> reply(HandlerContext& ctx, const std::string& id, std::string text) {
@@ -51,37 +41,24 @@ asio::awaitable<void> replay(HandlerContext& ctx, const std::string& id, const s
   co_await reply(ctx, id, "JsonFacilityReady");
 }
 
-asio::awaitable<void> requestAiData(HandlerContext& ctx, std::uint32_t objectId) {
-  BridgeState& s = *ctx.state;
-  if (!s.collectorRunning.load()) {
+void requestAiData(BridgeState& s, std::uint32_t objectId) {
+  // Queued ids are taken whole by the collector's next pass, so nothing here waits for it.
+  if (!s.aiRequestQueue.push(objectId)) {
     AH_WARN("no simulator connection: AI data request for object {} dropped", objectId);
-    co_return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + ctx.aiRequestTimeout;
-  while (s.aiRequestPending.load()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      AH_WARN("collector did not take the previous AI data request: request for object {} dropped", objectId);
-      co_return;
-    }
-    co_await sleepFor(std::chrono::milliseconds(10));
-  }
-  std::lock_guard queue(s.aiRequestQueue.mutex);
-  s.aiRequestQueue.value.push_back(objectId);
-  s.aiRequestPending.exchange(true);
 }
 
 // Hands a generic command to the command monitor and answers with its result, all under the
 // registry lock.
 asio::awaitable<void> relay(HandlerContext& ctx, const std::string& id, const std::string& text) {
-  BridgeState& s = *ctx.state;
+  CommandRelay& commands = ctx.state->commandRelay;
   auto clients = co_await ctx.registry->lockAsync();
   if (clients.entries().count(id) == 0) {
     AH_WARN("Server: No Sender found");
     co_return;
   }
-  if (s.commandPending.load()) {
+  if (commands.busy()) {
     clients.sendTo(id, std::string(kBusy));
-    s.responseReady.exchange(false);
     co_return;
   }
   if (text.find("command") == std::string::npos) {
@@ -90,46 +67,11 @@ asio::awaitable<void> relay(HandlerContext& ctx, const std::string& id, const st
     clients.sendTo(id, "bad request - ignored");
     co_return;
   }
-  {
-    std::lock_guard slot(s.commandSlot.mutex);
-    s.commandSlot.value = text;
-    s.commandPending.exchange(true);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + ctx.relayTimeout;
-  bool completed = false;
-  for (;;) {
-    // Pending before ready: the monitor sets ready first, so a cleared pending with ready still
-    // false means the command was dropped, not completed.
-    const bool pending = s.commandPending.load();
-    if (s.responseReady.load()) {
-      completed = true;
-      break;
-    }
-    if (!pending) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      // The monitor holds the slot while it works; once we hold it, it is either done or has not
-      // started, and then the command is withdrawn.
-      std::lock_guard slot(s.commandSlot.mutex);
-      completed = s.responseReady.load();
-      if (!completed) {
-        s.commandPending.exchange(false);
-        AH_WARN("relayed command not completed in {} ms: {}", ctx.relayTimeout.count(), text);
-      }
-      break;
-    }
-    co_await sleepFor(std::chrono::milliseconds(100));
-  }
-  if (!completed) {
-    clients.sendTo(id, std::string(kNoData));
-    co_return;
-  }
-  std::string answer;
-  {
-    std::lock_guard slot(s.responseSlot.mutex);
-    answer = std::exchange(s.responseSlot.value, std::string(kNoData));
-  }
-  clients.sendTo(id, std::move(answer));
-  s.responseReady.exchange(false);
+  commands.submit(text);
+  auto answer =
+      co_await commands.awaitAnswer(std::chrono::steady_clock::now() + ctx.relayTimeout, asio::use_awaitable);
+  if (!answer) AH_WARN("relayed command not completed in {} ms: {}", ctx.relayTimeout.count(), text);
+  clients.sendTo(id, answer ? std::move(*answer) : std::string(CommandRelay::kNoData));
 }
 
 }  // namespace
@@ -169,24 +111,15 @@ asio::awaitable<void> handleText(const std::string& text, const std::string& id,
     co_await replay(ctx, id, text, ctx.hooks.replayTraffic);
   } else if (text == "GetFacilitiesData") {
     auto clients = co_await ctx.registry->lockAsync();
-    if (s.facilityMessageReady.exchange(false)) {
-      clients.sendTo(id, s.facilityReadyMessage.get());
-    } else {
-      clients.sendTo(id, "NO_FACILITY_DATA_READY");
-    }
+    clients.sendTo(id, s.facilityRequests.takeReadyMessage().value_or("NO_FACILITY_DATA_READY"));
   } else if (startsWith(text, "LoadFacilitiesData:")) {
-    std::lock_guard icao(s.requestedAirportIcao.mutex);
-    s.requestedAirportIcao.value = argumentAfterColon(text);
-    AH_DEBUG("icao code extracted from LoadFacilitiesData is: {}", s.requestedAirportIcao.value);
-    s.trafficModeSelected.exchange(false);
-    s.facilityRequestPending.exchange(true);
+    std::string icao = argumentAfterColon(text);
+    AH_DEBUG("icao code extracted from LoadFacilitiesData is: {}", icao);
+    s.facilityRequests.requestAirport(std::move(icao));
   } else if (startsWith(text, "LoadTrafficFacilitiesData:")) {
-    std::lock_guard queue(s.trafficIcaoQueue.mutex);
-    s.trafficIcaoQueue.value.push_back(argumentAfterColon(text));
-    s.trafficModeSelected.exchange(true);
-    s.facilityRequestPending.exchange(true);
+    s.facilityRequests.requestTraffic(argumentAfterColon(text));
   } else if (startsWith(text, "RequestAIInfoData:")) {
-    co_await requestAiData(ctx, parseAiRequestId(text));
+    requestAiData(s, parseAiRequestId(text));
   } else {
     co_await relay(ctx, id, text);
   }

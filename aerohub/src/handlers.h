@@ -29,9 +29,6 @@ struct HandlerContext {
   // How long a relayed command may wait for the command monitor before the client is answered
   // without it; the registry stays locked meanwhile, so this bounds every client's stall.
   std::chrono::milliseconds relayTimeout{5000};
-  // How long "RequestAIInfoData:" waits for the collector to take the previous request before the
-  // id is dropped; a stalled collector must not hold the connection for ever.
-  std::chrono::milliseconds aiRequestTimeout{3000};
 };
 
 // Applies the first rule that matches one text frame from client `id`.

@@ -1,4 +1,5 @@
 // aerohub: the bridge between the simulator and the client application.
+#include <CLI/CLI.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -24,6 +25,7 @@
 #include "manager/sim_collector.h"
 #include "manager/util_monitor.h"
 #include "sim_types/airport_replay.h"
+#include "utils/airport_output.h"
 #include "ws.h"
 
 namespace {
@@ -40,6 +42,33 @@ using namespace aerohub;
 [[noreturn]] void abortStart(const std::string& message) {
   std::cerr << message << std::endl;
   std::exit(1);
+}
+
+struct CommandLine {
+  // The words that are not options, in order; exactly two select an editor-output mode.
+  std::vector<std::string> words;
+  std::optional<std::chrono::seconds> waitForSimulator;
+};
+
+// The one option is ours; every other word keeps the meaning it always had, even one that looks
+// like an option.
+CommandLine readCommandLine(int argc, char** argv) {
+  CLI::App app{"aerohub"};
+  app.set_help_flag();
+  app.allow_extras();
+  std::optional<unsigned> seconds;
+  app.add_option("--wait-for-simulator", seconds,
+                 "keep trying to reach the simulator every SECONDS, and wait for it again when it quits")
+      ->check(CLI::Range(1U, 3600U));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    abortStart("invalid command line: " + std::string(e.what()));
+  }
+  CommandLine line;
+  line.words = app.remaining();
+  if (seconds) line.waitForSimulator = std::chrono::seconds(*seconds);
+  return line;
 }
 
 tcp::endpoint loopback(std::uint16_t port) {
@@ -98,13 +127,15 @@ int main(int argc, char** argv) {
   if (auto opened = openLogger(logPath); !opened)
     abortStart("cannot open the log: " + opened.error().message());
 
-  // 7. Editor-output mode.
+  // 7. Editor-output mode. Where generated airports go is fixed here, once, for every assembly.
   static BridgeState state;
-  if (argc == 3) {
-    if (std::string(argv[2]) == "traffic") {
-      state.trafficEditorOutput.exchange(true);
+  AirportOutput airportOutput = AirportOutput::inDataFolder(dataFolder);
+  const CommandLine commandLine = readCommandLine(argc, argv);
+  if (commandLine.words.size() == 2) {
+    if (commandLine.words[1] == "traffic") {
+      airportOutput.trafficEditorOutput = true;
     } else {
-      state.airportEditorOutput.exchange(true);
+      airportOutput.airportEditorOutput = true;
     }
   }
 
@@ -133,14 +164,20 @@ int main(int argc, char** argv) {
   static HandlerContext ctx;
   ctx.registry = registry;
   ctx.state = &state;
-  ctx.hooks.replayAirport = [](const std::string& icao) { return replayAirportDump(icao, state); };
-  ctx.hooks.replayTraffic = [](const std::string& icao) { return replayTrafficDump(icao, state); };
+  ctx.hooks.replayAirport = [airportOutput](const std::string& icao) {
+    return replayAirportDump(icao, airportOutput);
+  };
+  ctx.hooks.replayTraffic = [airportOutput](const std::string& icao) {
+    return replayTrafficDump(icao, airportOutput);
+  };
 
   // 15. The worker threads, once per process.
   static std::atomic<bool> threadsStarted{false};
   if (!threadsStarted.load()) {
-    std::thread([registry] { RunSimCollector(registry, state, 1); }).detach();
-    std::thread([] { RunCommandMonitor(state); }).detach();
+    std::thread([registry, options = CollectorOptions{airportOutput, commandLine.waitForSimulator}] {
+      RunSimCollector(registry, state, options, 1);
+    }).detach();
+    std::thread([] { RunCommandMonitor(state.commandRelay); }).detach();
     std::thread([registry, configPath] {
       auto bindings = loadConfiguration(configPath);
       if (!bindings)

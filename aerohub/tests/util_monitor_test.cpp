@@ -2,51 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 namespace aerohub {
 namespace {
 
-struct MonitorCase {
-  const char* text;
-  bool frequencyStored;
-  std::uint32_t frequency;
-};
-
-// Whatever is pending, the monitor completes it (so the next one can be taken); only a readable
-// "set_frequency" stores its frequency.
+// Whatever is pending, the monitor completes it so that the next one can be taken; only texts of
+// other commands go unlogged.
 TEST(CommandMonitor, CompletesEveryPendingCommand) {
-  const MonitorCase cases[] = {
-      {R"({"command":"refresh"})", false, 0},
-      {R"({"command":"set_frequency","frequency":121500})", true, 121500},
-      {R"({"command":"set_frequency","frequency":-1})", false, 0},
-      {R"({"command":"set_frequency"})", false, 0},
-      {R"({"command":"set_frequency","frequency":4294967296})", false, 0},
-      {R"({"command":7})", false, 0},
-      {"not json at all", false, 0},
-      {"[1,2]", false, 0},
-      {R"(ping {"command":"set_frequency","frequency":1})", false, 0},
-      {R"(GetData{"command":"x"})", false, 0},
-      {R"(SetFrequency:{"command":"set_frequency","frequency":1})", false, 0},
+  struct Case {
+    const char* text;
+    bool logged;
+  };
+  const Case cases[] = {
+      {R"({"command":"refresh"})", true},
+      {R"({"command":"set_frequency","frequency":121500})", true},
+      {R"({"command":"set_frequency","frequency":-1})", true},
+      {R"({"command":7})", true},
+      {"not json at all", true},
+      {"[1,2]", true},
+      {R"(ping {"command":"set_frequency","frequency":1})", false},
+      {R"(GetData{"command":"x"})", false},
+      {R"(SetFrequency:{"command":"set_frequency","frequency":1})", false},
   };
   for (const auto& c : cases) {
-    BridgeState state;
-    state.commandSlot.set(c.text);
-    state.commandPending.exchange(true);
-    EXPECT_TRUE(commandMonitorStep(state)) << c.text;
-    EXPECT_TRUE(state.responseReady.load()) << c.text;
-    EXPECT_FALSE(state.commandPending.load()) << c.text;
-    EXPECT_EQ(state.frequencyRequested.load(), c.frequencyStored) << c.text;
-    EXPECT_EQ(state.requestedFrequency.load(), c.frequency) << c.text;
-    EXPECT_EQ(state.responseSlot.get(), "{}") << "the monitor never writes the answer";
+    testing::LogCapture log;
+    CommandRelay relay;
+    ASSERT_TRUE(relay.submit(c.text));
+    EXPECT_TRUE(commandMonitorStep(relay)) << c.text;
+    EXPECT_FALSE(commandMonitorStep(relay)) << "taken once: " << c.text;
+    EXPECT_EQ(log.contains(std::string("debug DbMonitor, command is: ") + c.text), c.logged) << c.text;
+    EXPECT_TRUE(relay.busy()) << "completed, its answer not yet collected: " << c.text;
   }
 }
 
-TEST(CommandMonitor, WaitsWhileIdleOrUnanswered) {
-  BridgeState state;
-  EXPECT_FALSE(commandMonitorStep(state));  // nothing pending
-  state.commandPending.exchange(true);
-  state.responseReady.exchange(true);  // the last answer has not been sent yet
-  EXPECT_FALSE(commandMonitorStep(state));
-  EXPECT_TRUE(state.commandPending.load());
+TEST(CommandMonitor, HasNothingToDoWhileIdle) {
+  CommandRelay relay;
+  EXPECT_FALSE(commandMonitorStep(relay));
+  EXPECT_FALSE(relay.busy());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class WsServerTest : public ::testing::Test {
   void runMonitor() {
     monitor_ = std::thread([this] {
       while (!stopMonitor_) {
-        if (!commandMonitorStep(state_)) std::this_thread::sleep_for(5ms);
+        if (!commandMonitorStep(state_.commandRelay)) std::this_thread::sleep_for(5ms);
       }
     });
   }
@@ -103,29 +103,29 @@ TEST_F(WsServerTest, CommandsWithoutReplyChangeTheSharedState) {
   expectNoReply(*c, "KeyBindReload");
   EXPECT_TRUE(state_.keyBindingsReloadRequested.load());
 
+  FacilityRequests& requests = state_.facilityRequests;
   expectNoReply(*c, "LoadFacilitiesData:SetFrequency:1");  // the frequency rule comes first
-  EXPECT_FALSE(state_.facilityRequestPending.load());
+  EXPECT_FALSE(requests.requestPending());
 
   expectNoReply(*c, "LoadFacilitiesData:");
-  EXPECT_EQ(state_.requestedAirportIcao.get(), "");
-  EXPECT_TRUE(state_.facilityRequestPending.load());
-  EXPECT_FALSE(state_.trafficModeSelected.load());
+  EXPECT_EQ(requests.requestedAirportIcao(), "");
+  EXPECT_TRUE(requests.requestPending());
+  EXPECT_FALSE(requests.trafficModeSelected());
 
   expectNoReply(*c, "LoadTrafficFacilitiesData:KSEA");
   expectNoReply(*c, "LoadTrafficFacilitiesData:EGLL");
-  EXPECT_EQ(state_.trafficIcaoQueue.get(), (std::vector<std::string>{"KSEA", "EGLL"}));
-  EXPECT_TRUE(state_.trafficModeSelected.load());
+  EXPECT_EQ(requests.trafficIcaoQueue(), (std::vector<std::string>{"KSEA", "EGLL"}));
+  EXPECT_TRUE(requests.trafficModeSelected());
 
   expectNoReply(*c, "LoadFacilitiesData:KPDX:x");
-  EXPECT_EQ(state_.requestedAirportIcao.get(), "KPDX:x");
-  EXPECT_FALSE(state_.trafficModeSelected.load());
+  EXPECT_EQ(requests.requestedAirportIcao(), "KPDX:x");
+  EXPECT_FALSE(requests.trafficModeSelected());
 }
 
 TEST_F(WsServerTest, FacilityReadyMessageIsDeliveredOnce) {
   auto c = client();
   EXPECT_EQ(roundTrip(*c, "GetFacilitiesData"), "NO_FACILITY_DATA_READY");
-  state_.facilityReadyMessage.set("FacilitiesDataReady");
-  state_.facilityMessageReady.exchange(true);
+  state_.facilityRequests.announceReady("FacilitiesDataReady");
   EXPECT_EQ(roundTrip(*c, "GetFacilitiesData"), "FacilitiesDataReady");
   EXPECT_EQ(roundTrip(*c, "GetFacilitiesData"), "NO_FACILITY_DATA_READY");
 }
@@ -156,23 +156,14 @@ TEST(AiRequestId, ParsesOneUnsignedNumber) {
   for (const auto& [text, want] : cases) EXPECT_EQ(parseAiRequestId(text), want) << text;
 }
 
-TEST_F(WsServerTest, AiRequestWaitsForThePreviousOne) {
-  state_.collectorRunning = true;
+TEST_F(WsServerTest, AiRequestsQueueInOrderWithoutWaitingForTheCollector) {
+  state_.aiRequestQueue.open();
   auto c = client();
   expectNoReply(*c, "RequestAIInfoData:42");
-  EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{42}));
-  EXPECT_TRUE(state_.aiRequestPending.load());
-  // The second request waits until the collector has taken the first.
-  c->send("RequestAIInfoData:abc");
-  c->send("ping");
-  EXPECT_FALSE(c->receive(300ms).has_value());
-  {
-    std::lock_guard lock(state_.aiRequestQueue.mutex);
-    state_.aiRequestQueue.value.clear();
-    state_.aiRequestPending.exchange(false);
-  }
-  EXPECT_EQ(c->receive().value_or("<nothing>"), "pong");
-  EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{0}));
+  // A collector that has not taken the first yet holds nobody up: the ids queue behind it.
+  expectNoReply(*c, "RequestAIInfoData:abc");
+  expectNoReply(*c, "RequestAIInfoData: 7 ");
+  EXPECT_EQ(state_.aiRequestQueue.takeAll(), (std::vector<std::uint32_t>{42, 0, 7}));
 }
 
 TEST_F(WsServerTest, AiRequestsAreDroppedWhenNoCollectorTakesThem) {
@@ -180,23 +171,9 @@ TEST_F(WsServerTest, AiRequestsAreDroppedWhenNoCollectorTakesThem) {
   auto c = client();
   // No simulator connection: nothing is queued and the client is served on.
   expectNoReply(*c, "RequestAIInfoData:7");
-  EXPECT_TRUE(state_.aiRequestQueue.get().empty());
-  EXPECT_FALSE(state_.aiRequestPending.load());
+  state_.aiRequestQueue.open();
+  EXPECT_TRUE(state_.aiRequestQueue.takeAll().empty());
   EXPECT_TRUE(log.contains("warning no simulator connection: AI data request for object 7 dropped"));
-
-  // A collector that never takes the previous request: the wait ends and the id is dropped.
-  ctx_.aiRequestTimeout = 300ms;
-  state_.collectorRunning = true;
-  expectNoReply(*c, "RequestAIInfoData:8");
-  auto other = client();
-  c->send("RequestAIInfoData:9");
-  // Another connection is served while this one waits.
-  EXPECT_EQ(roundTrip(*other, "ping"), "pong");
-  c->send("ping");
-  EXPECT_EQ(c->receive(3s).value_or("<nothing>"), "pong");
-  EXPECT_EQ(state_.aiRequestQueue.get(), (std::vector<std::uint32_t>{8}));
-  EXPECT_TRUE(log.contains(
-      "warning collector did not take the previous AI data request: request for object 9 dropped"));
 }
 
 TEST_F(WsServerTest, RelayedCommandsAreCompletedByTheMonitor) {
@@ -207,10 +184,7 @@ TEST_F(WsServerTest, RelayedCommandsAreCompletedByTheMonitor) {
   // Texts the monitor cannot read, and the frequency command, complete just the same.
   EXPECT_EQ(roundTrip(*c, "command but not json"), R"({"response":"no_data"})");
   EXPECT_EQ(roundTrip(*c, R"({"command":"set_frequency","frequency":118700})"), R"({"response":"no_data"})");
-  EXPECT_EQ(state_.requestedFrequency.load(), 118700U);
-  EXPECT_TRUE(state_.frequencyRequested.load());
-  EXPECT_FALSE(state_.commandPending.load());
-  EXPECT_FALSE(state_.responseReady.load());
+  EXPECT_FALSE(state_.commandRelay.busy());
 }
 
 TEST_F(WsServerTest, TwoClientsRelayInTurnWithoutBusy) {
@@ -233,23 +207,29 @@ TEST_F(WsServerTest, RelayGivesUpWhenNoMonitorAnswers) {
   const auto started = std::chrono::steady_clock::now();
   a->send(R"({"command":"refresh"})");
   // While the relay holds the registry, other clients' replies wait for it.
-  ASSERT_TRUE(eventually([&] { return state_.commandPending.load(); }));
+  ASSERT_TRUE(eventually([&] { return state_.commandRelay.busy(); }));
   b->send("ping");
   EXPECT_EQ(a->receive().value_or("<nothing>"), R"({"response":"no_data"})");
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
   EXPECT_EQ(b->receive().value_or("<nothing>"), "pong");
-  EXPECT_FALSE(state_.commandPending.load()) << "a withdrawn command must not block the next one";
+  EXPECT_FALSE(state_.commandRelay.busy()) << "a withdrawn command must not block the next one";
   // A later command is relayed again, not answered "busy".
   runMonitor();
   EXPECT_EQ(roundTrip(*a, R"({"command":"refresh"})"), "{}");
 }
 
-TEST_F(WsServerTest, BusyWhileACommandIsStillPending) {
-  state_.commandPending.exchange(true);
-  state_.responseReady.exchange(true);
+TEST_F(WsServerTest, BusyWhileTheMonitorStillHoldsAnAbandonedCommand) {
+  ctx_.relayTimeout = 1s;
   auto c = client();
-  EXPECT_EQ(roundTrip(*c, R"({"command":"x"})"), R"({"response":"busy"})");
-  EXPECT_FALSE(state_.responseReady.load());
+  // The monitor took the command and has not finished it by the deadline.
+  std::thread slowMonitor(
+      [&] { ASSERT_TRUE(eventually([&] { return state_.commandRelay.take().has_value(); })); });
+  EXPECT_EQ(roundTrip(*c, R"({"command":"x"})"), R"({"response":"no_data"})");
+  slowMonitor.join();
+  EXPECT_EQ(roundTrip(*c, R"({"command":"y"})"), R"({"response":"busy"})");
+  state_.commandRelay.complete();
+  runMonitor();
+  EXPECT_EQ(roundTrip(*c, R"({"command":"z"})"), "{}");
 }
 
 TEST_F(WsServerTest, BroadcastReachesEveryClientAndNotTheGone) {

@@ -1,11 +1,13 @@
 #include "manager/facility_request.h"
 
 #include <initializer_list>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "config/logger.h"
+#include "sim_types/airport_assembly.h"
+#include "sim_types/airport_collector_ai.h"
+#include "sim_types/traffic_assembly.h"
 #include "utils/airport_output.h"
 
 namespace aerohub {
@@ -201,28 +203,16 @@ bool FacilityHarvest::request(SimConnect& connection, std::uint32_t definitionId
 }
 
 void FacilityHarvest::requestStep(SimConnect& connection) {
-  if (!state_.facilityRequestPending.load()) return;
-  std::lock_guard queue(state_.trafficIcaoQueue.mutex);
-  auto& icaos = state_.trafficIcaoQueue.value;
-  std::string airportIcao;
-  {
-    // Cleared under the airport lock: a full-airport command stored after this copy raises the
-    // flag again for the next pass instead of being lost.
-    std::lock_guard airport(state_.requestedAirportIcao.mutex);
-    state_.facilityRequestPending.exchange(false);
-    airportIcao = state_.requestedAirportIcao.value;
-  }
-  if (icaos.empty() || state_.trafficRequestInFlight.load()) {
-    request(connection, kFullAirportDefinitionId, fullDefinitionNeeded_, fullAirportFields(), airportIcao);
+  const auto next = requests_.take(trafficRequestInFlight_);
+  if (!next) return;
+  if (!next->traffic) {
+    request(connection, kFullAirportDefinitionId, fullDefinitionNeeded_, fullAirportFields(), next->icao);
+  } else if (request(connection, kTrafficDefinitionId, trafficDefinitionNeeded_, trafficFields(),
+                     next->icao)) {
+    trafficRequestInFlight_ = true;
   } else {
-    const std::string icao = std::move(icaos.back());
-    icaos.pop_back();
-    if (request(connection, kTrafficDefinitionId, trafficDefinitionNeeded_, trafficFields(), icao)) {
-      state_.trafficRequestInFlight.exchange(true);
-    } else if (!icaos.empty()) {
-      // The ICAOs queued behind one that could not be requested still go out.
-      state_.facilityRequestPending.exchange(true);
-    }
+    // The ICAOs queued behind one that could not be requested still go out.
+    requests_.resumeTrafficQueue();
   }
   requestId_ = nextFacilityRequestId(requestId_);
 }
@@ -235,24 +225,34 @@ void FacilityHarvest::onRecord(const notification::DataObject& record) {
 
 void FacilityHarvest::onDataEnd() {
   const auto ended = std::chrono::steady_clock::now();
-  const bool traffic = state_.trafficModeSelected.load();
-  auto written = writeFacilityFiles(collector_.takeCollection(), traffic, state_);
+  const bool traffic = requests_.trafficModeSelected();
+  auto written = writeFiles(collector_.takeCollection(), traffic);
   const auto assembled = std::chrono::steady_clock::now();
   if (written) AH_DEBUG("Facility reply of {} records written to {}", records_, written.value().string());
   if (traffic) {
-    state_.trafficRequestInFlight.exchange(false);
-    std::lock_guard queue(state_.trafficIcaoQueue.mutex);
-    if (!state_.trafficIcaoQueue.value.empty()) state_.facilityRequestPending.exchange(true);
+    trafficRequestInFlight_ = false;
+    requests_.resumeTrafficQueue();
   }
   // A file that could not be written is not announced: the client would read an older file, or none,
   // as this airport. The failure is in the log.
-  if (written) {
-    state_.facilityReadyMessage.set("FacilitiesDataReady");
-    state_.facilityMessageReady.exchange(true);
-  }
+  if (written) requests_.announceReady("FacilitiesDataReady");
   lastReply_ = ReplyTimes{records_, ended - replyStart_.value_or(ended), assembled - ended};
   records_ = 0;
   replyStart_.reset();
+}
+
+void FacilityHarvest::abandon() {
+  if (records_ > 0) AH_WARN("Facility reply abandoned after {} records: the simulator has gone", records_);
+  collector_ = AirportCollector{};
+  records_ = 0;
+  replyStart_.reset();
+  trafficRequestInFlight_ = false;
+}
+
+Result<std::filesystem::path, std::string> FacilityHarvest::writeFiles(JSONCollector collection,
+                                                                       bool trafficMode) const {
+  if (trafficMode) return assembleAndWriteTraffic(reduceCollection(std::move(collection)), output_);
+  return assembleAndWriteAirport(collection, output_);
 }
 
 }  // namespace aerohub

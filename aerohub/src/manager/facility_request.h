@@ -3,23 +3,29 @@
 // Airport harvests on the collector thread: the two facility definitions, the request step of each
 // collector pass, and the intake of the reply up to its end of data.
 //
-//   FacilityHarvest harvest(state, facilityRequestId);
+//   FacilityHarvest harvest(requests, output, facilityRequestId);
 //   harvest.connectionOpened();        // each new connection registers the definitions again
 //   harvest.requestStep(connection);   // once per pass, before the pass takes a message
 //   harvest.onRecord(dataObject);      // every facility record
-//   harvest.onDataEnd();               // the end of a reply: files, flags, "FacilitiesDataReady"
+//   harvest.onDataEnd();               // the end of a reply: files, traffic queue, "FacilitiesDataReady"
+//   harvest.abandon();                 // the simulator went away mid-reply: nothing is written
+//
+// The harvest owns the file work of a reply: it assembles the collection and writes it to `output`.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "manager/shared_state.h"
+#include "manager/facility_requests.h"
 #include "sim_types/airport_collector.h"
 #include "simconnect/notification.h"
 #include "simconnect/sim_connect.h"
+#include "utils/airport_output.h"
+#include "utils/result.h"
 
 namespace aerohub {
 
@@ -42,8 +48,8 @@ class FacilityHarvest {
     std::chrono::nanoseconds assembling{0};  // the file work of the end of data
   };
 
-  FacilityHarvest(BridgeState& state, std::uint32_t facilityRequestId)
-      : state_(state), requestId_(facilityRequestId) {}
+  FacilityHarvest(FacilityRequests& requests, AirportOutput output, std::uint32_t facilityRequestId)
+      : requests_(requests), output_(std::move(output)), requestId_(facilityRequestId) {}
 
   void connectionOpened();
   // Sends the pending request, if any. Failures are logged and drop the request; a client's ICAO
@@ -51,8 +57,11 @@ class FacilityHarvest {
   void requestStep(SimConnect& connection);
   void onRecord(const notification::DataObject& record);
   void onDataEnd();
+  // Drops a reply in progress and the traffic request in flight.
+  void abandon();
 
   std::uint32_t requestId() const { return requestId_; }
+  bool trafficRequestInFlight() const { return trafficRequestInFlight_; }
   const AirportCollector& collector() const { return collector_; }
   const std::optional<ReplyTimes>& lastReply() const { return lastReply_; }
 
@@ -62,9 +71,14 @@ class FacilityHarvest {
   // Registers the definition when it is needed, then asks for the airport; false when either failed.
   bool request(SimConnect& connection, std::uint32_t definitionId, bool& definitionNeeded,
                const std::vector<std::string>& fields, const std::string& icao);
+  // The airport assembly, or in traffic mode the reduced collection's traffic assembly.
+  Result<std::filesystem::path, std::string> writeFiles(JSONCollector collection, bool trafficMode) const;
 
-  BridgeState& state_;
+  FacilityRequests& requests_;
+  const AirportOutput output_;
   std::uint32_t requestId_;
+  // A traffic request has been sent and its end of data has not arrived.
+  bool trafficRequestInFlight_ = false;
   bool fullDefinitionNeeded_ = true;
   bool trafficDefinitionNeeded_ = true;
   AirportCollector collector_;

@@ -1,74 +1,59 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "manager/ai_requests.h"
+#include "manager/command_relay.h"
+#include "manager/facility_requests.h"
 
 namespace aerohub {
 
-// A value with its own mutex; the lock order between such items is the one the threads agree on
-// (registry first, then any one slot).
+// A value replaced whole by one thread and copied by others.
 template <typename T>
-struct Guarded {
+class Guarded {
+ public:
   Guarded() = default;
-  explicit Guarded(T initial) : value(std::move(initial)) {}
+  explicit Guarded(T initial) : value_(std::move(initial)) {}
 
   T get() const {
-    std::lock_guard lock(mutex);
-    return value;
+    std::lock_guard lock(mutex_);
+    return value_;
   }
   void set(T v) {
-    std::lock_guard lock(mutex);
-    value = std::move(v);
+    std::lock_guard lock(mutex_);
+    value_ = std::move(v);
   }
 
-  mutable std::mutex mutex;
-  T value{};
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
 };
 
-// Everything the bridge's threads share. One instance lives for the whole process; tests make
-// their own. Flags are sequentially consistent atomics.
+// What the bridge's threads share, one hand-off each; whatever a single thread uses lives in that
+// thread. One instance lives for the whole process; tests make their own. Locks are never nested
+// except under the client registry (the registry first).
 struct BridgeState {
-  // Own-aircraft sample, replaced by the collector, read by "GetData".
+  // Own-aircraft sample: replaced by the collector, read by "GetData".
   Guarded<std::string> ownAircraftMessage{"No Data"};
 
-  // Airport harvest: requests from the client, results from the collector.
-  Guarded<std::string> requestedAirportIcao;
-  Guarded<std::vector<std::string>> trafficIcaoQueue;
-  std::atomic<bool> trafficModeSelected{false};
-  std::atomic<bool> facilityRequestPending{false};
-  std::atomic<bool> trafficRequestInFlight{false};
-  Guarded<std::string> facilityReadyMessage{"No Data"};
-  std::atomic<bool> facilityMessageReady{false};
+  // Airport harvests: asked for by clients, sent and announced by the collector.
+  FacilityRequests facilityRequests;
 
-  // AI-aircraft requests; the collector owns the slots.
-  Guarded<std::vector<std::uint32_t>> aiRequestQueue;
-  std::atomic<bool> aiRequestPending{false};
-  Guarded<std::vector<std::uint32_t>> aiRequestSlots;
+  // AI-aircraft requests: queued by clients, taken by the collector while it is connected.
+  AiRequestQueue aiRequestQueue;
 
-  // Simulator life, written by the collector.
+  // Simulator life, set by the collector; together they end the bridge at the next frame.
   std::atomic<bool> simOpened{false};
   std::atomic<bool> simQuit{false};
-  // Set while the collector holds a simulator connection and takes AI requests.
-  std::atomic<bool> collectorRunning{false};
 
-  // Push-to-talk monitor.
+  // Raised by "KeyBindReload", consumed by the push-to-talk monitor.
   std::atomic<bool> keyBindingsReloadRequested{false};
 
   // Generic commands relayed to the command monitor.
-  Guarded<std::string> commandSlot{"{}"};
-  std::atomic<bool> commandPending{false};
-  Guarded<std::string> responseSlot{"{}"};
-  std::atomic<bool> responseReady{false};
-  std::atomic<std::uint32_t> requestedFrequency{0};
-  std::atomic<bool> frequencyRequested{false};
-
-  // Editor copies of generated airports, chosen on the command line.
-  std::atomic<bool> airportEditorOutput{false};
-  std::atomic<bool> trafficEditorOutput{false};
+  CommandRelay commandRelay;
 };
 
 }  // namespace aerohub

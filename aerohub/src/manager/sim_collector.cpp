@@ -20,41 +20,64 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
+// Tries until the simulator answers: one line when the wait starts, one when it ends.
+void waitForSimulator(SimCollector& collector, std::chrono::seconds every) {
+  auto opened = collector.connect();
+  if (!opened) {
+    AH_WARN("SimCollector: waiting for the simulator, trying every {} s: {}", every.count(),
+            opened.error().toString());
+    do {
+      std::this_thread::sleep_for(every);
+      opened = collector.connect();
+    } while (!opened);
+  }
+  AH_INFO("SimCollector: connected to the simulator");
+}
+
 }  // namespace
 
-void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state,
+void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
                      std::uint32_t facilityRequestId) {
-  SimCollector collector(std::move(registry), state, facilityRequestId);
-  if (!collector.start()) return;
+  const auto reconnectEvery = options.reconnectEvery;
+  SimCollector collector(std::move(registry), state, facilityRequestId, std::move(options));
+  if (!reconnectEvery) {
+    if (!collector.start()) return;
+    for (;;) {
+      if (collector.pass() == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
+    }
+  }
   for (;;) {
-    if (collector.pass() == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
+    waitForSimulator(collector, *reconnectEvery);
+    for (auto pass = collector.pass(); pass != SimCollector::Pass::Lost; pass = collector.pass()) {
+      if (pass == SimCollector::Pass::Idle) std::this_thread::sleep_for(kIdleSleep);
+    }
   }
 }
 
 SimCollector::SimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state,
-                           std::uint32_t facilityRequestId, FatalHandler fatal)
+                           std::uint32_t facilityRequestId, CollectorOptions options, FatalHandler fatal)
     : registry_(std::move(registry)),
       state_(state),
+      options_(std::move(options)),
       fatal_(fatal ? std::move(fatal) : FatalHandler([](std::string_view where, std::string_view message) {
         fatalError(where, message);
       })),
-      facilities_(state, facilityRequestId) {}
+      facilities_(state.facilityRequests, options_.output, facilityRequestId) {}
 
 bool SimCollector::start(std::string_view clientName) {
-  {
-    std::lock_guard slots(state_.aiRequestSlots.mutex);
-    state_.aiRequestSlots.value.assign(kAiSlotCount, 0);
-  }
+  auto opened = connect(clientName);
+  if (!opened) AH_WARN("SimCollector: unable to connect to client: {}", opened.error().toString());
+  return opened.has_value();
+}
+
+Result<void, SimConnectError> SimCollector::connect(std::string_view clientName) {
   auto opened = SimConnect::open(clientName);
-  if (!opened) {
-    AH_WARN("SimCollector: unable to connect to client: {}", opened.error().toString());
-    return false;
-  }
+  if (!opened) return outcome::failure(opened.error());
   connection_.emplace(std::move(opened).value());
   facilities_.connectionOpened();
   aiDefinitionRegistered_ = false;
-  state_.collectorRunning.exchange(true);
-  return true;
+  state_.aiRequestQueue.open();
+  return outcome::success();
 }
 
 SimCollector::Pass SimCollector::pass() {
@@ -68,17 +91,14 @@ SimCollector::Pass SimCollector::pass() {
   }
   if (!next.value()) return Pass::Idle;
   handle(*next.value());
+  if (std::exchange(lost_, false)) return Pass::Lost;
   return Pass::Handled;
 }
 
 void SimCollector::handle(const Notification& notification) {
   std::visit(Overloaded{
                  [this](const notification::Open&) { onOpen(); },
-                 [this](const notification::Quit&) {
-                   AH_WARN("Flight sim quit!");
-                   state_.simQuit.exchange(true);
-                   state_.collectorRunning.exchange(false);
-                 },
+                 [this](const notification::Quit&) { onQuit(); },
                  [this](const notification::Object& object) {
                    if (object.slot) {
                      onAiData(object);
@@ -93,21 +113,8 @@ void SimCollector::handle(const Notification& notification) {
 }
 
 void SimCollector::aiRequestStep() {
-  if (!state_.aiRequestPending.load()) return;
-  std::lock_guard queue(state_.aiRequestQueue.mutex);
-  for (const std::uint32_t objectId : state_.aiRequestQueue.value) {
-    std::optional<std::uint32_t> slot;
-    {
-      std::lock_guard slots(state_.aiRequestSlots.mutex);
-      for (std::uint32_t i = 0; i < kAiSlotCount; ++i) {
-        if (!slotTaken_[i]) {
-          slot = i;
-          slotTaken_[i] = true;
-          state_.aiRequestSlots.value[i] = objectId;
-          break;
-        }
-      }
-    }
+  for (const std::uint32_t objectId : state_.aiRequestQueue.takeAll()) {
+    const auto slot = slots_.claim(objectId);
     if (!slot) {
       AH_WARN("AI_REQUEST_IS_PENDING, unable to find_empty_location for {}", objectId);
       continue;
@@ -121,13 +128,9 @@ void SimCollector::aiRequestStep() {
     if (!sent) {
       // The id came from a client: a link that can no longer send drops it rather than the bridge.
       AH_WARN("SimCollector: unable to request AI data for {}: {}", objectId, sent.error().toString());
-      std::lock_guard slots(state_.aiRequestSlots.mutex);
-      slotTaken_[*slot] = false;
-      state_.aiRequestSlots.value[*slot] = 0;
+      slots_.release(*slot);
     }
   }
-  state_.aiRequestQueue.value.clear();
-  state_.aiRequestPending.exchange(false);
 }
 
 void SimCollector::onOpen() {
@@ -136,6 +139,28 @@ void SimCollector::onOpen() {
   if (!registered) {
     fatal("unable to register the own-aircraft definition: " + registered.error().toString());
   }
+}
+
+void SimCollector::onQuit() {
+  AH_WARN("Flight sim quit!");
+  if (options_.reconnectEvery) {
+    dropSimulator();
+    lost_ = true;
+    return;
+  }
+  state_.simQuit.exchange(true);
+  // A dead connection sends nothing: requests queued from now on would wait forever.
+  state_.aiRequestQueue.close();
+}
+
+void SimCollector::dropSimulator() {
+  state_.aiRequestQueue.close();
+  connection_.reset();
+  slots_.clear();
+  facilities_.abandon();
+  lastCameraState_ = 0;
+  state_.simOpened.exchange(false);
+  state_.ownAircraftMessage.set("No Data");
 }
 
 void SimCollector::onOwnAircraft(const notification::Object& object) {
@@ -149,9 +174,7 @@ void SimCollector::onOwnAircraft(const notification::Object& object) {
     AH_DEBUG("Camera state has changed, was: {}, is: {}", lastCameraState_, d.camera_state);
     lastCameraState_ = d.camera_state;
   }
-  std::string message = ownselfDataMessage(d);
-  std::lock_guard slot(state_.ownAircraftMessage.mutex);
-  state_.ownAircraftMessage.value = std::move(message);
+  state_.ownAircraftMessage.set(ownselfDataMessage(d));
 }
 
 void SimCollector::onAiData(const notification::Object& object) {
@@ -161,17 +184,14 @@ void SimCollector::onAiData(const notification::Object& object) {
     return;
   }
   const std::uint32_t k = *object.slot;
-  std::lock_guard slots(state_.aiRequestSlots.mutex);
-  if (k >= kAiSlotCount || !slotTaken_[k]) {
+  const auto objectId = slots_.release(k);
+  if (!objectId) {
     // Only a request this loop did not send could be answered here; whose data it is is unknown.
     AH_WARN("SimCollector: AI data for slot {} that holds no request, dropped", k);
     return;
   }
-  const std::uint32_t objectId = state_.aiRequestSlots.value[k];
-  state_.aiRequestSlots.value[k] = 0;
-  slotTaken_[k] = false;
-  const std::string message = aiCraftDataMessage(objectId, data.value());
-  registry_->lockBlocking().sendToAll(message);
+  // The slots are the collector's own, so the registry is the only lock taken here.
+  registry_->lockBlocking().sendToAll(aiCraftDataMessage(*objectId, data.value()));
 }
 
 void SimCollector::fatal(std::string_view message) {

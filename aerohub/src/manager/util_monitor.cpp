@@ -1,7 +1,5 @@
 #include "manager/util_monitor.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <string_view>
 #include <thread>
@@ -24,38 +22,21 @@ bool ignored(std::string_view text) {
   return false;
 }
 
-void storeFrequency(const nlohmann::json& doc, BridgeState& state) {
-  const auto it = doc.find("frequency");
-  if (it == doc.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() > 0xFFFFFFFFU) return;
-  state.requestedFrequency.store(static_cast<std::uint32_t>(it->get<std::uint64_t>()));
-  state.frequencyRequested.exchange(true);
-}
-
 }  // namespace
 
-bool commandMonitorStep(BridgeState& state) {
-  if (state.responseReady.load() || !state.commandPending.load()) return false;
-  std::lock_guard slot(state.commandSlot.mutex);
-  const std::string text = state.commandSlot.value;
-  if (!ignored(text)) {
-    AH_DEBUG("DbMonitor, command is: {}", text);
-    // Whatever the text holds, the command is completed below so that the next one can be taken.
-    const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_object()) {
-      const auto command = doc.find("command");
-      if (command != doc.end() && command->is_string() && *command == "set_frequency")
-        storeFrequency(doc, state);
-    }
-  }
-  // Ready before no-longer-pending: the relay reads them in the opposite order.
-  state.responseReady.exchange(true);
-  state.commandPending.exchange(false);
+bool commandMonitorStep(CommandRelay& relay) {
+  const auto text = relay.take();
+  if (!text) return false;
+  // Nothing acts on a command yet, "set_frequency" included; every text is completed so that the
+  // next one can be taken.
+  if (!ignored(*text)) AH_DEBUG("DbMonitor, command is: {}", *text);
+  relay.complete();
   return true;
 }
 
-void RunCommandMonitor(BridgeState& state) {
+void RunCommandMonitor(CommandRelay& relay) {
   for (;;) {
-    if (!commandMonitorStep(state)) std::this_thread::sleep_for(kIdleSleep);
+    if (!commandMonitorStep(relay)) std::this_thread::sleep_for(kIdleSleep);
   }
 }
 

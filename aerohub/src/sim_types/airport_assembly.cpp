@@ -53,12 +53,13 @@ std::string buildAirportJson(const JSONCollector& collection) {
 }
 
 Result<std::filesystem::path, std::string> assembleAndWriteAirport(const JSONCollector& collection,
-                                                                   bool editorOutput) {
+                                                                   const AirportOutput& output) {
   static constexpr OutputNames kNames{"../Editor/StreamingAirports/DebugAirports/", "_raw.json",
                                       "../Editor/StreamingAirports/GeneratedAirports/", ".json"};
   return writeAssembly(
-      collection.airport ? std::optional(collection.airport->icao) : std::nullopt, editorOutput, kNames,
-      [&] { return writeCollectorJson(collection); }, [&] { return buildAirportJson(collection); });
+      collection.airport ? std::optional(collection.airport->icao) : std::nullopt, output.generatedAirports,
+      output.airportEditorOutput, kNames, [&] { return writeCollectorJson(collection); },
+      [&] { return buildAirportJson(collection); });
 }
 
 }  // namespace aerohub

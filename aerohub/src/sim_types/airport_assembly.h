@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sim_types/airport_collector.h"
+#include "utils/airport_output.h"
 #include "utils/result.h"
 
 namespace aerohub {
@@ -12,10 +13,10 @@ namespace aerohub {
 // logs its two timing lines.
 std::string buildAirportJson(const JSONCollector& collection);
 
-// Assembles the generated airport file and writes it (with the editor copies when asked) under the
-// per-user "GeneratedAirports" folder. Returns the path written, or why nothing was: an airport
+// Assembles the generated airport file and writes it (with the editor copies when asked) into the
+// output's "GeneratedAirports" folder. Returns the path written, or why nothing was: an airport
 // identifier that is not a plain code, or a folder or file that could not be made.
 Result<std::filesystem::path, std::string> assembleAndWriteAirport(const JSONCollector& collection,
-                                                                   bool editorOutput);
+                                                                   const AirportOutput& output);
 
 }  // namespace aerohub

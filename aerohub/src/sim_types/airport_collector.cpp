@@ -4,10 +4,7 @@
 #include <utility>
 
 #include "config/logger.h"
-#include "sim_types/airport_assembly.h"
-#include "sim_types/airport_collector_ai.h"
 #include "sim_types/collection_json.h"
-#include "sim_types/traffic_assembly.h"
 
 namespace aerohub {
 namespace {
@@ -218,14 +215,6 @@ std::string writeCollectorJson(const JSONCollector& collection) {
 
 Result<JSONCollector, std::string> readCollectorJson(std::string_view text) {
   return readCollectionText<JSONCollector>(text, kLists);
-}
-
-Result<std::filesystem::path, std::string> writeFacilityFiles(JSONCollector collection, bool trafficMode,
-                                                              const BridgeState& state) {
-  if (trafficMode) {
-    return assembleAndWriteTraffic(reduceCollection(std::move(collection)), state.trafficEditorOutput.load());
-  }
-  return assembleAndWriteAirport(collection, state.airportEditorOutput.load());
 }
 
 }  // namespace aerohub

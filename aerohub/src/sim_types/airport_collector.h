@@ -7,26 +7,21 @@
 //   collector.intake(kindName, payloadBytes);         // decodes and places (or drops, with a warn line)
 //   // facility data end message:
 //   JSONCollector done = collector.takeCollection();  // the next reply starts empty, pavement slot 0
-//   auto written = writeFacilityFiles(std::move(done), state.trafficModeSelected, state);
-//   // then the caller publishes "FacilitiesDataReady" and handles the traffic flags and queue.
+//   // the caller (the harvest) assembles and writes it.
 //
 // `intake` takes a record as raw bytes (decodeFacilityRecord in facility_record.h does the bytes
 // alone); `place` takes an already decoded record. The nesting state (which procedure and which
 // transition kind records currently belong to, and the current gate) survives takeCollection.
-// writeFacilityFiles runs the airport assembly, or reduces the collection and runs the traffic
-// assembly in traffic mode; it returns the path of the file written, or the reason nothing was.
-// Nothing here throws or ends the process.
+// Records are only placed here; nothing here writes a file, throws or ends the process.
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "manager/shared_state.h"
 #include "sim_types/facility_record.h"
 #include "utils/result.h"
 
@@ -106,9 +101,5 @@ std::string writeCollectorJson(const JSONCollector& collection);
 // Reads the collector JSON form back: every key required except "airport", "region" and
 // "pavment_state" (never read); unknown keys are ignored.
 Result<JSONCollector, std::string> readCollectorJson(std::string_view text);
-
-// The file work of the end of a facility reply.
-Result<std::filesystem::path, std::string> writeFacilityFiles(JSONCollector collection, bool trafficMode,
-                                                              const BridgeState& state);
 
 }  // namespace aerohub

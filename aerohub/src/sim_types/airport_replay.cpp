@@ -66,18 +66,18 @@ Result<void, std::string> replay(const std::string& icao, const std::string& fol
 
 }  // namespace
 
-Result<void, std::string> replayAirportDump(const std::string& icao, const BridgeState& state) {
+Result<void, std::string> replayAirportDump(const std::string& icao, const AirportOutput& output) {
   return replay(
       icao, "../Editor/StreamingAirports/DebugAirports/", "_raw.json",
       [](const std::string& text) { return readCollectorJson(text); },
-      [&](const JSONCollector& c) { return assembleAndWriteAirport(c, state.airportEditorOutput.load()); });
+      [&](const JSONCollector& c) { return assembleAndWriteAirport(c, output); });
 }
 
-Result<void, std::string> replayTrafficDump(const std::string& icao, const BridgeState& state) {
+Result<void, std::string> replayTrafficDump(const std::string& icao, const AirportOutput& output) {
   return replay(
       icao, "../Editor/StreamingAirports/DebugTrafficAirports/", ".traffic_raw.json",
       [](const std::string& text) { return readTrafficCollectorJson(text); },
-      [&](const JSONCollectorAI& c) { return assembleAndWriteTraffic(c, state.trafficEditorOutput.load()); });
+      [&](const JSONCollectorAI& c) { return assembleAndWriteTraffic(c, output); });
 }
 
 }  // namespace aerohub

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "manager/shared_state.h"
+#include "utils/airport_output.h"
 #include "utils/result.h"
 
 namespace aerohub {
@@ -12,10 +12,10 @@ namespace aerohub {
 // file. The identifier comes from a client, so only a plain airport code is accepted. Any failure
 // (refused identifier, missing or malformed dump, unwritable output) comes back as a text, already
 // logged; nothing is thrown.
-Result<void, std::string> replayAirportDump(const std::string& icao, const BridgeState& state);
+Result<void, std::string> replayAirportDump(const std::string& icao, const AirportOutput& output);
 
 // The same for a traffic collection: "../Editor/StreamingAirports/DebugTrafficAirports/" + icao +
 // ".traffic_raw.json", written as the traffic airport file.
-Result<void, std::string> replayTrafficDump(const std::string& icao, const BridgeState& state);
+Result<void, std::string> replayTrafficDump(const std::string& icao, const AirportOutput& output);
 
 }  // namespace aerohub

@@ -19,13 +19,14 @@ std::string buildTrafficJson(const JSONCollectorAI& collection) {
 }
 
 Result<std::filesystem::path, std::string> assembleAndWriteTraffic(const JSONCollectorAI& collection,
-                                                                   bool editorOutput) {
+                                                                   const AirportOutput& output) {
   static constexpr OutputNames kNames{
       "../Editor/StreamingAirports/DebugTrafficAirports/", ".traffic_raw.json",
       "../Editor/StreamingAirports/GeneratedTrafficAirports/", ".traffic.json"};
   return writeAssembly(
-      collection.airport ? std::optional(collection.airport->icao) : std::nullopt, editorOutput, kNames,
-      [&] { return writeTrafficCollectorJson(collection); }, [&] { return buildTrafficJson(collection); });
+      collection.airport ? std::optional(collection.airport->icao) : std::nullopt, output.generatedAirports,
+      output.trafficEditorOutput, kNames, [&] { return writeTrafficCollectorJson(collection); },
+      [&] { return buildTrafficJson(collection); });
 }
 
 }  // namespace aerohub

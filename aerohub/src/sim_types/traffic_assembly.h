@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sim_types/airport_collector_ai.h"
+#include "utils/airport_output.h"
 #include "utils/result.h"
 
 namespace aerohub {
@@ -14,6 +15,6 @@ std::string buildTrafficJson(const JSONCollectorAI& collection);
 // Writes "<icao>.traffic.json" (with the editor copies when asked) beside the generated airport
 // files. Returns the path written, or why nothing was.
 Result<std::filesystem::path, std::string> assembleAndWriteTraffic(const JSONCollectorAI& collection,
-                                                                   bool editorOutput);
+                                                                   const AirportOutput& output);
 
 }  // namespace aerohub

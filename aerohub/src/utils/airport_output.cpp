@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -61,13 +60,16 @@ std::string quotedForLog(std::string_view text) {
   return out;
 }
 
-Result<std::filesystem::path, std::string> generatedAirportsFolder() {
-  const char* profile = std::getenv("USERPROFILE");
-  // An empty value would put the folder at the file-system root.
-  if (profile == nullptr || *profile == '\0') {
+AirportOutput AirportOutput::inDataFolder(const std::filesystem::path& dataFolder) {
+  AirportOutput output;
+  if (!dataFolder.empty()) output.generatedAirports = dataFolder / "GeneratedAirports";
+  return output;
+}
+
+Result<std::filesystem::path, std::string> generatedAirportsFolder(const std::filesystem::path& folder) {
+  // Without a per-user folder, a relative path would land wherever the bridge was started.
+  if (folder.empty())
     return failed("Unable to create output location for generated airports, cannot continue");
-  }
-  std::filesystem::path folder = std::string(profile) + "/AppData/LocalLow/Halvern/Corvane/GeneratedAirports";
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
@@ -76,7 +78,7 @@ Result<std::filesystem::path, std::string> generatedAirportsFolder() {
       return failed("Unable to create required directory for generated airports: reason: " + ec.message());
     }
   }
-  return outcome::success(std::move(folder));
+  return outcome::success(folder);
 }
 
 Result<void, std::string> replaceFile(const std::filesystem::path& path, std::string_view text) {
@@ -103,10 +105,12 @@ Result<void, std::string> replaceFile(const std::filesystem::path& path, std::st
 }
 
 Result<std::filesystem::path, std::string> writeAssembly(const std::optional<std::string>& icao,
+                                                         const std::filesystem::path& folder,
                                                          bool editorOutput, const OutputNames& names,
                                                          const std::function<std::string()>& rawText,
                                                          const std::function<std::string()>& text) {
   AirportFiles files;
+  files.folder = folder;
   std::string stem = "Unknown";
   if (icao) {
     if (!isPlainAirportCode(*icao)) {
@@ -136,7 +140,7 @@ Result<std::filesystem::path, std::string> writeAirportFiles(const AirportFiles&
       return failed("Unable to write the editor copy " + (*editorPath)->string() + ": " + written.error());
     }
   }
-  auto folder = generatedAirportsFolder();
+  auto folder = generatedAirportsFolder(files.folder);
   if (!folder) return outcome::failure(folder.error());
   const auto path = folder.value() / files.fileName;
   if (auto written = replaceFile(path, files.text); !written) {

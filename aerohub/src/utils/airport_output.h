@@ -18,9 +18,21 @@ bool isPlainAirportCode(std::string_view icao);
 // An untrusted text made safe for one log line: quoted and escaped, long texts cut short.
 std::string quotedForLog(std::string_view text);
 
-// "GeneratedAirports" in the per-user data folder, created with its parents when missing. Logs the
-// error line of each failure.
-Result<std::filesystem::path, std::string> generatedAirportsFolder();
+// Where generated airport files go, fixed once at start from the per-user data folder and the
+// command line, and handed to whoever assembles (the harvest and the replay command).
+struct AirportOutput {
+  // "GeneratedAirports" in the per-user data folder; empty when there is no such folder.
+  std::filesystem::path generatedAirports;
+  // Editor copies of generated airport files and of traffic airport files.
+  bool airportEditorOutput = false;
+  bool trafficEditorOutput = false;
+
+  // The folder under the per-user data folder ("<profile>/AppData/LocalLow/Halvern/Corvane/").
+  static AirportOutput inDataFolder(const std::filesystem::path& dataFolder);
+};
+
+// `folder`, created with its parents when missing. Logs the error line of each failure.
+Result<std::filesystem::path, std::string> generatedAirportsFolder(const std::filesystem::path& folder);
 
 // Replaces `path` with `text` in one step: written to a temporary file beside it and renamed, so a
 // reader never sees a half-written file.
@@ -33,7 +45,8 @@ struct AirportFiles {
   std::string rawText;
   // A copy of the generated file for the editor.
   std::optional<std::filesystem::path> editorCopyPath;
-  // The generated file's name in the output folder, and its text.
+  // The output folder, the generated file's name in it, and its text.
+  std::filesystem::path folder;
   std::string fileName;
   std::string text;
 };
@@ -50,6 +63,7 @@ struct OutputNames {
 // written), otherwise builds the texts and writes them. Without an airport (`icao` empty) the file
 // is "Unknown" + suffix and no raw copy is written.
 Result<std::filesystem::path, std::string> writeAssembly(const std::optional<std::string>& icao,
+                                                         const std::filesystem::path& folder,
                                                          bool editorOutput, const OutputNames& names,
                                                          const std::function<std::string()>& rawText,
                                                          const std::function<std::string()>& text);

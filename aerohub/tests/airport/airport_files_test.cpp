@@ -14,7 +14,9 @@
 #include "json_keys.h"
 #include "sim_types/airport_assembly.h"
 #include "sim_types/airport_collector.h"
+#include "sim_types/airport_collector_ai.h"
 #include "sim_types/airport_replay.h"
+#include "sim_types/traffic_assembly.h"
 #include "support/harvest_helpers.h"
 #include "support/log_capture.h"
 #include "synthetic_airport.h"
@@ -66,17 +68,15 @@ class AirportFilesTest : public ::testing::Test {
     fs::create_directories(root_ / "home");
     previousDir_ = fs::current_path();
     fs::current_path(root_ / "work");
-    if (const char* p = std::getenv("USERPROFILE")) previousProfile_ = p;
-    ::setenv("USERPROFILE", (root_ / "home").c_str(), 1);
+    output_ = AirportOutput::inDataFolder(dataFolder(root_ / "home"));
   }
   void TearDown() override {
     fs::current_path(previousDir_);
-    if (previousProfile_) {
-      ::setenv("USERPROFILE", previousProfile_->c_str(), 1);
-    } else {
-      ::unsetenv("USERPROFILE");
-    }
     fs::remove_all(root_);
+  }
+
+  static fs::path dataFolder(const fs::path& profile) {
+    return profile / "AppData/LocalLow/Halvern/Corvane/";
   }
 
   fs::path output() const { return root_ / "home/AppData/LocalLow/Halvern/Corvane/GeneratedAirports"; }
@@ -90,8 +90,7 @@ class AirportFilesTest : public ::testing::Test {
 
   fs::path root_;
   fs::path previousDir_;
-  std::optional<std::string> previousProfile_;
-  BridgeState state_;
+  AirportOutput output_;
 };
 
 const fs::path kData = AIRPORT_TEST_DATA;
@@ -99,7 +98,7 @@ const fs::path kData = AIRPORT_TEST_DATA;
 TEST_F(AirportFilesTest, HandMadeAirportMatchesItsCheckedFile) {
   LogCapture log;
   putAirportDump("KCRV", readFile(kData / "KCRV_raw.json"));
-  auto r = replayAirportDump("KCRV", state_);
+  auto r = replayAirportDump("KCRV", output_);
   ASSERT_TRUE(r) << r.error();
   const std::string written = readFile(output() / "KCRV.json");
   const std::string normalised = normaliseGuids(written);
@@ -144,8 +143,8 @@ TEST_F(AirportFilesTest, TrafficFileIsTheAirportFileWithoutParkingAndNetwork) {
   const std::string dump = readFile(kData / "KCRV_raw.json");
   putAirportDump("KCRV", dump);
   putTrafficDump("KCRV", dump);  // a full collection reads as a traffic one
-  ASSERT_TRUE(replayAirportDump("KCRV", state_));
-  auto r = replayTrafficDump("KCRV", state_);
+  ASSERT_TRUE(replayAirportDump("KCRV", output_));
+  auto r = replayTrafficDump("KCRV", output_);
   ASSERT_TRUE(r) << r.error();
   auto airport = parseOrdered(readFile(output() / "KCRV.json"));
   const auto traffic = parseOrdered(readFile(output() / "KCRV.traffic.json"));
@@ -163,17 +162,17 @@ TEST_F(AirportFilesTest, CollectionWithoutAirportWritesUnknown) {
       R"("taxi_names":[],"frequencies":[],"taxi_points":[],"starts":[],"pavment_state":0})";
   putAirportDump("EMPTY", empty);
   putTrafficDump("EMPTY", "{}");  // the lists are required
-  ASSERT_TRUE(replayAirportDump("EMPTY", state_));
+  ASSERT_TRUE(replayAirportDump("EMPTY", output_));
   EXPECT_EQ(readFile(output() / "Unknown.json"), "{}");
-  EXPECT_FALSE(replayTrafficDump("EMPTY", state_));
+  EXPECT_FALSE(replayTrafficDump("EMPTY", output_));
   putTrafficDump("EMPTY", empty);
-  ASSERT_TRUE(replayTrafficDump("EMPTY", state_));
+  ASSERT_TRUE(replayTrafficDump("EMPTY", output_));
   EXPECT_EQ(readFile(output() / "Unknown.traffic.json"), "{}");
 
   // With editor output: the copy of "{}" is written, the raw collection is not.
-  state_.airportEditorOutput = true;
+  output_.airportEditorOutput = true;
   fs::create_directories(editor() / "GeneratedAirports");
-  ASSERT_TRUE(replayAirportDump("EMPTY", state_));
+  ASSERT_TRUE(replayAirportDump("EMPTY", output_));
   EXPECT_EQ(readFile(editor() / "GeneratedAirports/Unknown.json"), "{}");
   EXPECT_FALSE(fs::exists(editor() / "DebugAirports/Unknown_raw.json"));
 }
@@ -194,10 +193,10 @@ TEST_F(AirportFilesTest, IdentifiersThatAreNotPlainCodesAreRefusedBeforeAnyFileI
                                  "ABCDEFGHIJKLMNOPQ",
                                  "/tmp/KCRV"};
   for (const std::string& icao : refused) {
-    auto a = replayAirportDump(icao, state_);
+    auto a = replayAirportDump(icao, output_);
     ASSERT_FALSE(a) << icao;
     EXPECT_NE(a.error().find("Refused"), std::string::npos) << a.error();
-    EXPECT_FALSE(replayTrafficDump(icao, state_)) << icao;
+    EXPECT_FALSE(replayTrafficDump(icao, output_)) << icao;
   }
   EXPECT_FALSE(fs::exists(output()));
   EXPECT_TRUE(log.contains("warning Refused to replay the dump of airport \"KCRV\\n[info] forged line\""));
@@ -215,8 +214,8 @@ TEST_F(AirportFilesTest, AnAirportIdentifierInsideTheDumpIsCheckedToo) {
   putAirportDump("KCRV", dump);
   putTrafficDump("KCRV", dump);
   const auto before = filesUnder(root_);
-  EXPECT_FALSE(replayAirportDump("KCRV", state_));
-  EXPECT_FALSE(replayTrafficDump("KCRV", state_));
+  EXPECT_FALSE(replayAirportDump("KCRV", output_));
+  EXPECT_FALSE(replayTrafficDump("KCRV", output_));
   EXPECT_EQ(filesUnder(root_), before);
   EXPECT_TRUE(log.contains("Refused to write the files of airport \"../../../escape\""));
 }
@@ -231,17 +230,17 @@ TEST_F(AirportFilesTest, BadDumpsAreReportedAndWriteNothing) {
   };
   for (const auto& [icao, text] : dumps) {
     putAirportDump(icao, text);
-    auto r = replayAirportDump(icao, state_);
+    auto r = replayAirportDump(icao, output_);
     ASSERT_FALSE(r) << icao;
     EXPECT_NE(r.error().find(std::string("Unable to replay airport ") + icao), std::string::npos)
         << r.error();
   }
-  auto missing = replayAirportDump("NOSUCH", state_);
+  auto missing = replayAirportDump("NOSUCH", output_);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("NOSUCH_raw.json"), std::string::npos) << missing.error();
   fs::create_directories(editor() / "DebugAirports/DIR_raw.json");
-  EXPECT_FALSE(replayAirportDump("DIR", state_));
-  EXPECT_FALSE(replayTrafficDump("NOSUCH", state_));
+  EXPECT_FALSE(replayAirportDump("DIR", output_));
+  EXPECT_FALSE(replayTrafficDump("NOSUCH", output_));
   EXPECT_FALSE(fs::exists(output()));
   EXPECT_TRUE(log.contains("warning Unable to replay airport SHAPE"));
 }
@@ -250,23 +249,20 @@ TEST_F(AirportFilesTest, OutputFailuresAreLoggedAndLeaveNoFile) {
   LogCapture log;
   putAirportDump("KCRV", readFile(kData / "KCRV_raw.json"));
 
-  ::unsetenv("USERPROFILE");
-  auto unset = replayAirportDump("KCRV", state_);
+  auto unset = replayAirportDump("KCRV", AirportOutput{});
   ASSERT_FALSE(unset);
   EXPECT_EQ(unset.error(), "Unable to create output location for generated airports, cannot continue");
   EXPECT_TRUE(log.contains("error Unable to create output location for generated airports, cannot continue"));
 
   writeFile(root_ / "plainfile", "x");
-  ::setenv("USERPROFILE", (root_ / "plainfile").c_str(), 1);
-  auto folder = replayAirportDump("KCRV", state_);
+  auto folder = replayAirportDump("KCRV", AirportOutput::inDataFolder(dataFolder(root_ / "plainfile")));
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().rfind("Unable to create required directory for generated airports: reason: ", 0),
             0U)
       << folder.error();
 
-  ::setenv("USERPROFILE", (root_ / "home").c_str(), 1);
   fs::create_directories(output() / "KCRV.json");  // the file's name is taken by a folder
-  auto file = replayAirportDump("KCRV", state_);
+  auto file = replayAirportDump("KCRV", output_);
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error(),
             "Unable to find path for " + (output() / "KCRV.json").string() + ", cannot continue");
@@ -275,19 +271,19 @@ TEST_F(AirportFilesTest, OutputFailuresAreLoggedAndLeaveNoFile) {
 }
 
 TEST_F(AirportFilesTest, EditorOutputWritesTheRawCollectionAndACopy) {
-  state_.airportEditorOutput = true;
+  output_.airportEditorOutput = true;
   const std::string dump = readFile(kData / "KCRV_raw.json");
   putAirportDump("KCRV", dump);
 
   // Without the editor's generated folder the assembly stops before the generated file.
   LogCapture log;
-  EXPECT_FALSE(replayAirportDump("KCRV", state_));
+  EXPECT_FALSE(replayAirportDump("KCRV", output_));
   EXPECT_TRUE(log.contains(
       "error Unable to write the editor copy ../Editor/StreamingAirports/GeneratedAirports/KCRV.json"));
   EXPECT_FALSE(fs::exists(output() / "KCRV.json"));
 
   fs::create_directories(editor() / "GeneratedAirports");
-  ASSERT_TRUE(replayAirportDump("KCRV", state_));
+  ASSERT_TRUE(replayAirportDump("KCRV", output_));
   const std::string generated = readFile(output() / "KCRV.json");
   EXPECT_EQ(readFile(editor() / "GeneratedAirports/KCRV.json"), generated);
   // The raw copy is rewritten in the compact collector form, with the same content.
@@ -300,39 +296,39 @@ TEST_F(AirportFilesTest, EditorOutputWritesTheRawCollectionAndACopy) {
   EXPECT_EQ(raw.find('\n'), std::string::npos);
   EXPECT_EQ(keysOf(parseOrdered(raw)).size(), 12U);
 
-  state_.trafficEditorOutput = true;
+  output_.trafficEditorOutput = true;
   fs::create_directories(editor() / "GeneratedTrafficAirports");
   putTrafficDump("KCRV", dump);
-  ASSERT_TRUE(replayTrafficDump("KCRV", state_));
+  ASSERT_TRUE(replayTrafficDump("KCRV", output_));
   EXPECT_EQ(readFile(editor() / "GeneratedTrafficAirports/KCRV.traffic.json"),
             readFile(output() / "KCRV.traffic.json"));
   EXPECT_EQ(keysOf(parseOrdered(readFile(editor() / "DebugTrafficAirports/KCRV.traffic_raw.json"))),
             (Keys{"airport", "runways", "approaches", "sids", "stars", "frequencies", "starts"}));
 }
 
-TEST_F(AirportFilesTest, EndOfDataWritesTheFileOfItsMode) {
+TEST_F(AirportFilesTest, AirportAndTrafficAssembliesWriteTheirOwnFiles) {
   JSONCollector c = testing::syntheticAirport(64);
-  auto traffic = writeFacilityFiles(c, true, state_);
+  auto traffic = assembleAndWriteTraffic(reduceCollection(c), output_);
   ASSERT_TRUE(traffic) << traffic.error();
   EXPECT_EQ(traffic.value(), output() / "KSYN.traffic.json");
   const auto t = parseOrdered(readFile(traffic.value()));
   EXPECT_FALSE(t.contains("gates"));
   EXPECT_FALSE(t.contains("rawTaxiPoints"));
 
-  auto full = writeFacilityFiles(c, false, state_);
+  auto full = assembleAndWriteAirport(c, output_);
   ASSERT_TRUE(full) << full.error();
   EXPECT_EQ(filesUnder(output()), (std::vector<fs::path>{"KSYN.json", "KSYN.traffic.json"}));
   EXPECT_EQ(parseOrdered(readFile(full.value()))["gates"].size(), c.gates.size());
 }
 
 TEST_F(AirportFilesTest, ConcurrentAssembliesOfOneAirportNeverInterleave) {
-  state_.airportEditorOutput = true;
+  output_.airportEditorOutput = true;
   fs::create_directories(editor() / "GeneratedAirports");
   fs::create_directories(editor() / "DebugAirports");
   const JSONCollector c = testing::syntheticAirport(600);
   const std::string expectedShape = normaliseGuids(buildAirportJson(c));
   auto work = [&] {
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(writeFacilityFiles(c, false, state_));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(assembleAndWriteAirport(c, output_));
   };
   std::thread a(work);
   std::thread b(work);

@@ -172,7 +172,6 @@ class HarvestTest : public ::testing::Test {
     profile = std::filesystem::temp_directory_path() / ("aerohub-harvest-" + std::to_string(::getpid()) +
                                                         "-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(profile);
-    ::setenv("USERPROFILE", profile.c_str(), 1);
     useHost(host.address());
     startCollector(1);
   }
@@ -180,6 +179,8 @@ class HarvestTest : public ::testing::Test {
 
   void startCollector(std::uint32_t firstRequestId) {
     collector.emplace(std::make_shared<ClientRegistry>(), state, firstRequestId,
+                      CollectorOptions{.output = AirportOutput::inDataFolder(
+                                           profile / "AppData/LocalLow/Halvern/Corvane/")},
                       [this](std::string_view, std::string_view m) { fatalMessages.emplace_back(m); });
     ASSERT_TRUE(collector->start());
   }
@@ -189,23 +190,13 @@ class HarvestTest : public ::testing::Test {
     return pumpUntil([&] { return collector->pass() == SimCollector::Pass::Handled; }, done, timeout);
   }
 
-  void loadAirport(const std::string& icao) {
-    std::lock_guard lock(state.requestedAirportIcao.mutex);
-    state.requestedAirportIcao.value = icao;
-    state.trafficModeSelected.exchange(false);
-    state.facilityRequestPending.exchange(true);
-  }
-  void loadTraffic(const std::string& icao) {
-    std::lock_guard lock(state.trafficIcaoQueue.mutex);
-    state.trafficIcaoQueue.value.push_back(icao);
-    state.trafficModeSelected.exchange(true);
-    state.facilityRequestPending.exchange(true);
-  }
+  void loadAirport(const std::string& icao) { state.facilityRequests.requestAirport(icao); }
+  void loadTraffic(const std::string& icao) { state.facilityRequests.requestTraffic(icao); }
   // Runs passes until the next "FacilitiesDataReady" and takes it, as "GetFacilitiesData" does.
   bool harvested() {
-    const bool ready = pump([&] { return state.facilityMessageReady.load(); });
-    return ready && state.facilityMessageReady.exchange(false) &&
-           state.facilityReadyMessage.get() == "FacilitiesDataReady";
+    std::optional<std::string> ready;
+    pump([&] { return (ready = state.facilityRequests.takeReadyMessage()).has_value(); });
+    return ready == "FacilitiesDataReady";
   }
 
   std::vector<simhost::CallRecord> callsOf(const std::string& function, std::uint32_t client = 0) {
@@ -251,7 +242,7 @@ TEST_F(HarvestTest, FullAirportRegistersItsDefinitionOnceAndRequestsWithAnEmptyR
   EXPECT_EQ(requests[0].arg("icao"), "KCVR");
   EXPECT_EQ(requests[0].arg("region"), "");
   EXPECT_GT(requests[0].sequence, fields.back().sequence);
-  EXPECT_FALSE(state.facilityRequestPending.load());
+  EXPECT_FALSE(state.facilityRequests.requestPending());
 
   const auto file = nlohmann::json::parse(read(generated("KCVR.json")));
   EXPECT_EQ(file["icaoId"], "KCVR");
@@ -267,7 +258,7 @@ TEST_F(HarvestTest, FullAirportRegistersItsDefinitionOnceAndRequestsWithAnEmptyR
   ASSERT_EQ(requests.size(), 2U);
   EXPECT_EQ(requests[1].arg("request"), "2");
   EXPECT_EQ(nlohmann::json::parse(read(generated("SYN1.json")))["icaoId"], "SYN1");
-  EXPECT_FALSE(state.facilityMessageReady.load()) << "each reply is announced once";
+  EXPECT_FALSE(state.facilityRequests.takeReadyMessage()) << "each reply is announced once";
   EXPECT_TRUE(fatalMessages.empty());
 }
 
@@ -295,8 +286,8 @@ TEST_F(HarvestTest, TrafficRequestsGoOutOneAtATimeLastInFirstOut) {
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_EQ(requests[0].arg("icao"), "SYN1");
   EXPECT_EQ(requests[0].arg("definition"), "333");
-  EXPECT_TRUE(state.trafficRequestInFlight.load());
-  EXPECT_EQ(state.trafficIcaoQueue.get(), std::vector<std::string>{"KCVR"});
+  EXPECT_TRUE(collector->facilities().trafficRequestInFlight());
+  EXPECT_EQ(state.facilityRequests.trafficIcaoQueue(), std::vector<std::string>{"KCVR"});
 
   ASSERT_TRUE(harvested());
   EXPECT_TRUE(std::filesystem::exists(generated("SYN1.traffic.json")));
@@ -307,8 +298,8 @@ TEST_F(HarvestTest, TrafficRequestsGoOutOneAtATimeLastInFirstOut) {
   ASSERT_EQ(requests.size(), 2U);
   EXPECT_EQ(requests[1].arg("icao"), "KCVR");
   EXPECT_EQ(requests[1].arg("request"), "2");
-  EXPECT_FALSE(state.trafficRequestInFlight.load());
-  EXPECT_FALSE(state.facilityRequestPending.load());
+  EXPECT_FALSE(collector->facilities().trafficRequestInFlight());
+  EXPECT_FALSE(state.facilityRequests.requestPending());
 
   const auto fields = callsOf("SimConnect_AddToFacilityDefinition");
   ASSERT_EQ(fields.size(), 246U) << "registered once, before the first traffic request";
@@ -324,7 +315,7 @@ TEST_F(HarvestTest, TrafficRequestsGoOutOneAtATimeLastInFirstOut) {
 TEST_F(HarvestTest, TrafficCommandWhileOneIsInFlightAsksForTheStoredAirport) {
   loadTraffic("SYN1");
   collector->pass();
-  ASSERT_TRUE(state.trafficRequestInFlight.load());
+  ASSERT_TRUE(collector->facilities().trafficRequestInFlight());
   loadTraffic("KCVR");
   collector->pass();
   ASSERT_TRUE(host.waitForCall([](const auto& c) {
@@ -334,7 +325,7 @@ TEST_F(HarvestTest, TrafficCommandWhileOneIsInFlightAsksForTheStoredAirport) {
   ASSERT_EQ(requests.size(), 2U);
   EXPECT_EQ(requests[1].arg("definition"), "444");
   EXPECT_EQ(requests[1].arg("icao"), "") << "no full-airport command yet: the empty ICAO";
-  EXPECT_EQ(state.trafficIcaoQueue.get(), std::vector<std::string>{"KCVR"});
+  EXPECT_EQ(state.facilityRequests.trafficIcaoQueue(), std::vector<std::string>{"KCVR"});
   // The queued traffic airport still goes out once the reply in flight has ended.
   ASSERT_TRUE(pump([&] { return std::filesystem::exists(generated("KCVR.traffic.json")); }));
   requests = callsOf("SimConnect_RequestFacilityData");
@@ -368,7 +359,7 @@ TEST_F(HarvestTest, IcaoTextsTheLinkCannotSendAreDroppedAndTheBridgeGoesOn) {
   using namespace std::string_literals;
   loadAirport("KC\0VR"s);
   collector->pass();
-  EXPECT_FALSE(state.facilityRequestPending.load());
+  EXPECT_FALSE(state.facilityRequests.requestPending());
   EXPECT_TRUE(log.contains("UnexpectedError(\"failed to create CString\")"));
   EXPECT_TRUE(callsOf("SimConnect_RequestFacilityData").empty());
 

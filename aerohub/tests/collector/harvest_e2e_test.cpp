@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "manager/shared_state.h"
 #include "sim_types/airport_replay.h"
 #include "support/harvest_helpers.h"
 #include "support/sim_and_bridge.h"
+#include "utils/airport_output.h"
 
 namespace aerohub {
 namespace {
@@ -59,9 +59,7 @@ TEST_F(HarvestEndToEnd, LoadFacilitiesDataWritesTheFileTheReplayOfItsRawDumpWrit
   // The replay of the raw dump, in this process, from the bridge's working folder.
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(rig.home().workDir);
-  ::setenv("USERPROFILE", rig.home().profile.c_str(), 1);
-  BridgeState state;
-  auto replayed = replayAirportDump("KCVR", state);
+  auto replayed = replayAirportDump("KCVR", AirportOutput::inDataFolder(rig.home().dataDir));
   std::filesystem::current_path(cwd);
   ASSERT_TRUE(replayed) << replayed.error();
   const std::string replay = read(generated(rig, "KCVR.json"));

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <random>
 
 #include "collector/sim_host_helpers.h"
+#include "manager/facility_request.h"
 #include "sim_types/airplane_data.h"
 #include "support/log_capture.h"
 
@@ -48,9 +52,9 @@ class CollectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     useHost(host.address());
-    collector.emplace(registry, state, 1, [this](std::string_view, std::string_view message) {
-      fatalMessages.emplace_back(message);
-    });
+    collector.emplace(
+        registry, state, 1, CollectorOptions{},
+        [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
     ASSERT_TRUE(collector->start());
     ASSERT_TRUE(pump([&] { return state.simOpened.load(); }));
     // The own-aircraft subscription is in place before the first frame.
@@ -77,9 +81,7 @@ class CollectorTest : public ::testing::Test {
   }
 
   void queueAi(const std::vector<std::uint32_t>& ids) {
-    std::lock_guard queue(state.aiRequestQueue.mutex);
-    for (auto id : ids) state.aiRequestQueue.value.push_back(id);
-    state.aiRequestPending.exchange(true);
+    for (auto id : ids) ASSERT_TRUE(state.aiRequestQueue.push(id));
   }
 
   std::vector<simhost::CallRecord> callsWhere(const std::function<bool(const simhost::CallRecord&)>& match) {
@@ -109,9 +111,10 @@ TEST(CollectorStart, WithoutASimulatorLogsOnceAndEnds) {
   EXPECT_EQ(log.lines(),
             (std::vector<std::string>{
                 "warning SimCollector: unable to connect to client: SimConnectError(-2147467259)"}));
-  EXPECT_EQ(state.aiRequestSlots.get(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_EQ(collector.aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
   EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
   EXPECT_FALSE(state.simOpened.load());
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
 }
 
 TEST_F(CollectorTest, OpenRegistersTheOwnAircraftDefinitionAndSubscribesOncePerSecond) {
@@ -219,8 +222,7 @@ TEST_F(CollectorTest, AiDataIsPushedToEveryClientAndFreesItsSlot) {
 
   queueAi({*aiId, *aiId});  // the same id twice before the first answer: two slots, two pushes
   ASSERT_TRUE(pump([&] { return b->texts().size() == 2; }));
-  EXPECT_FALSE(state.aiRequestPending.load());
-  EXPECT_TRUE(state.aiRequestQueue.get().empty());
+  EXPECT_TRUE(state.aiRequestQueue.takeAll().empty());
 
   const auto adds = callsWhere([](const auto& c) {
     return c.function == "SimConnect_AddToDataDefinition" && c.arg("definition") == "500";
@@ -257,7 +259,7 @@ TEST_F(CollectorTest, AiDataIsPushedToEveryClientAndFreesItsSlot) {
     EXPECT_EQ(message["payload"]["static_cg_to_ground"].get<double>(),
               host.getNumber(*aiId, "STATIC CG TO GROUND", "feet"));
   }
-  EXPECT_EQ(state.aiRequestSlots.get(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_EQ(collector->aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
 
   // A later request on the same connection sends only the data request, again from slot 0.
   queueAi({*aiId});
@@ -299,10 +301,12 @@ TEST_F(CollectorTest, UnansweredIdsFillTheSlotsAndTheNextIsDropped) {
   ASSERT_TRUE(pump([&] {
     return countLines(log, "SimCollector: error seen from dispatch: SimConnectException(30)") == 250;
   }));
-  EXPECT_EQ(state.aiRequestSlots.get(), missing) << "every slot stays taken";
+  EXPECT_EQ(collector->aiSlots().objectIds(), missing) << "every slot stays taken";
 
   queueAi({900250});
-  ASSERT_TRUE(pump([&] { return !state.aiRequestPending.load(); }));
+  ASSERT_TRUE(pump([&] {
+    return countLines(log, "warning AI_REQUEST_IS_PENDING, unable to find_empty_location for 900250") == 1;
+  }));
   EXPECT_EQ(countLines(log, "warning AI_REQUEST_IS_PENDING, unable to find_empty_location for 900250"), 1U);
   EXPECT_FALSE(host.waitForCall([](const auto& c) { return c.arg("object") == "900250"; }, 200ms));
   EXPECT_EQ(callsWhere([](const auto& c) {
@@ -369,6 +373,67 @@ TEST_F(CollectorTest, AfterQuitTheLoopIdlesQuietlyAndKeepsTheLastSample) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle);
   EXPECT_EQ(log.lines().size(), lines);
   EXPECT_EQ(state.ownAircraftMessage.get(), last);
+}
+
+// With reconnection, a quit drops everything that came from the simulator (a harvest in flight
+// writes nothing) and the next connection starts afresh: definitions registered again, harvests work.
+TEST_F(CollectorTest, WithReconnectionAQuitDropsTheSimulatorStateAndTheNextConnectionStartsAfresh) {
+  const auto profile =
+      std::filesystem::temp_directory_path() /
+      ("aerohub-reconnect-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  const auto output = AirportOutput::inDataFolder(profile);
+  collector.emplace(
+      registry, state, 1, CollectorOptions{output, 1s},
+      [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+  ASSERT_TRUE(collector->connect());
+  // Frames run until the new connection has subscribed and a sample has come.
+  ASSERT_TRUE(pump([&] {
+    host.step(1);
+    return state.ownAircraftMessage.get() != "No Data";
+  }));
+  queueAi({900000});  // never answered: its slot stays taken
+  ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+
+  state.facilityRequests.requestAirport("KCVR");
+  ASSERT_EQ(collector->pass(), SimCollector::Pass::Handled);  // the request goes out
+  collector->handle(notification::Quit{});                    // before its reply has ended
+  EXPECT_FALSE(collector->connected());
+  EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle) << "no connection: nothing to do";
+  EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
+  EXPECT_EQ(collector->aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+  EXPECT_FALSE(state.simQuit.load()) << "the bridge does not end";
+  EXPECT_FALSE(state.facilityRequests.takeReadyMessage());
+  EXPECT_FALSE(std::filesystem::exists(output.generatedAirports / "KCVR.json"));
+  EXPECT_EQ(countLines(log, "warning Flight sim quit!"), 1U);
+
+  ASSERT_TRUE(collector->connect());
+  // Frames run until the new connection has subscribed and a sample has come.
+  ASSERT_TRUE(pump([&] {
+    host.step(1);
+    return state.ownAircraftMessage.get() != "No Data";
+  }));
+  TrafficClient traffic(host.address());
+  const auto aiId = traffic.createAircraft(42.6101, -88.4302, 1500, 93);
+  ASSERT_TRUE(aiId);
+  auto client = addClient("a");
+  queueAi({*aiId});
+  ASSERT_TRUE(pump([&] { return client->texts().size() == 1; }));
+  EXPECT_EQ(callsWhere([](const auto& c) {
+              return c.function == "SimConnect_AddToDataDefinition" && c.arg("definition") == "500";
+            }).size(),
+            16U)
+      << "the AI definition is registered on each connection";
+  state.facilityRequests.requestAirport("KCVR");
+  std::optional<std::string> ready;
+  ASSERT_TRUE(pump([&] { return (ready = state.facilityRequests.takeReadyMessage()).has_value(); }, 10s));
+  EXPECT_TRUE(std::filesystem::exists(output.generatedAirports / "KCVR.json"));
+  EXPECT_EQ(
+      callsWhere([](const auto& c) { return c.function == "SimConnect_AddToFacilityDefinition"; }).size(),
+      2 * fullAirportFields().size())
+      << "the facility definition is registered on each connection";
+  EXPECT_TRUE(fatalMessages.empty());
+  std::filesystem::remove_all(profile);
 }
 
 }  // namespace

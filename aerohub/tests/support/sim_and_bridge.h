@@ -29,25 +29,43 @@ class SimAndBridge {
   explicit SimAndBridge(const std::string& name, bool startSimulator = true,
                         const std::vector<std::string>& simulatorArgs = {},
                         const std::vector<std::string>& bridgeArgs = {})
-      : simPort_(freePort()), controlPort_(freePort()), wsPort_(freePort()), home_(wsPort_, name) {
+      : simPort_(freePort()),
+        controlPort_(freePort()),
+        wsPort_(freePort()),
+        home_(wsPort_, name),
+        simulatorArgs_(simulatorArgs) {
     using namespace std::chrono_literals;
     home_.installCertificate();
     // A child finds this process's variables before the ones given for it, so they must agree.
     ::setenv("SIMCONNECT_HOST", address().c_str(), 1);
     ::setenv("USERPROFILE", home_.profile.c_str(), 1);
-    if (startSimulator) {
-      std::vector<std::string> args{"--port", std::to_string(simPort_), "--control-port",
-                                    std::to_string(controlPort_), "--manual-clock"};
-      args.insert(args.end(), simulatorArgs.begin(), simulatorArgs.end());
-      sim_ =
-          std::make_unique<ChildProcess>(SIMHOST_EXECUTABLE, args, home_.workDir, std::vector<std::string>{});
-      EXPECT_TRUE(waitForPort(simPort_, 10s));
-      EXPECT_TRUE(waitForPort(controlPort_, 10s));
-    }
+    if (startSimulator) this->startSimulator();
     bridge_ = std::make_unique<ChildProcess>(
         AEROHUB_EXECUTABLE, bridgeArgs, home_.workDir,
         std::vector<std::string>{"USERPROFILE=" + home_.profile.string(), "SIMCONNECT_HOST=" + address()});
     EXPECT_TRUE(waitForPort(wsPort_, 10s));
+  }
+
+  // Starts the simulator stand-in on this rig's ports (again, after it has quit).
+  void startSimulator() {
+    using namespace std::chrono_literals;
+    std::vector<std::string> args{"--port", std::to_string(simPort_), "--control-port",
+                                  std::to_string(controlPort_), "--manual-clock"};
+    args.insert(args.end(), simulatorArgs_.begin(), simulatorArgs_.end());
+    sim_ =
+        std::make_unique<ChildProcess>(SIMHOST_EXECUTABLE, args, home_.workDir, std::vector<std::string>{});
+    EXPECT_TRUE(waitForPort(simPort_, 10s));
+    EXPECT_TRUE(waitForPort(controlPort_, 10s));
+  }
+
+  // Quits the simulator the way a user does (its quit message reaches every client); true once the
+  // process has ended.
+  bool quitSimulator() {
+    using namespace std::chrono_literals;
+    if (control("quit").rfind("ok", 0) != 0) return false;
+    const bool ended = sim_->wait(10s).has_value();
+    sim_.reset();
+    return ended;
   }
 
   // One control command; the reply's first line.
@@ -91,6 +109,7 @@ class SimAndBridge {
   std::uint16_t controlPort_;
   std::uint16_t wsPort_;
   BridgeHome home_;
+  std::vector<std::string> simulatorArgs_;
   std::unique_ptr<ChildProcess> sim_;
   std::unique_ptr<ChildProcess> bridge_;
 };

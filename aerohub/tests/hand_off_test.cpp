@@ -1,0 +1,260 @@
+// The hand-offs between the bridge's threads, each on its own: the command relay, the AI request
+// queue and slots, the facility requests.
+#include <gtest/gtest.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <future>
+#include <thread>
+
+#include "manager/ai_requests.h"
+#include "manager/command_relay.h"
+#include "manager/facility_requests.h"
+
+namespace aerohub {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Runs an io_context on `threads` threads for the life of the object.
+class Runtime {
+ public:
+  explicit Runtime(int threads) : work_(asio::make_work_guard(io_)) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+  ~Runtime() {
+    work_.reset();
+    io_.stop();
+    for (auto& t : threads_) t.join();
+  }
+  asio::io_context& io() { return io_; }
+
+ private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::vector<std::thread> threads_;
+};
+
+// Waits for the relay's answer in a coroutine on a plain (not stranded) multi-threaded executor.
+std::future<std::optional<std::string>> awaitAnswer(Runtime& rt, CommandRelay& relay, Clock::duration wait) {
+  return asio::co_spawn(
+      rt.io(),
+      [&relay, wait]() -> asio::awaitable<std::optional<std::string>> {
+        co_return co_await relay.awaitAnswer(Clock::now() + wait, asio::use_awaitable);
+      },
+      asio::use_future);
+}
+
+TEST(CommandRelay, TheWaiterResumesWhenTheMonitorCompletes) {
+  Runtime rt(2);
+  CommandRelay relay;
+  ASSERT_TRUE(relay.submit(R"({"command":"a"})"));
+  EXPECT_FALSE(relay.submit(R"({"command":"b"})")) << "one command at a time";
+  const auto started = Clock::now();
+  auto answer = awaitAnswer(rt, relay, 10s);
+  std::thread monitor([&] {
+    std::this_thread::sleep_for(50ms);
+    auto text = relay.take();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, R"({"command":"a"})");
+    EXPECT_FALSE(relay.take()) << "taken once";
+    relay.complete();
+  });
+  ASSERT_EQ(answer.wait_for(5s), std::future_status::ready);
+  monitor.join();
+  EXPECT_EQ(answer.get(), "{}") << "the first answer is the start value";
+  EXPECT_LT(Clock::now() - started, 2s) << "woken by the completion, not by the deadline";
+  EXPECT_FALSE(relay.busy());
+
+  // Later answers are "no_data"; a completion that comes before the wait starts is kept for it.
+  ASSERT_TRUE(relay.submit(R"({"command":"c"})"));
+  ASSERT_TRUE(relay.take());
+  relay.complete();
+  EXPECT_EQ(awaitAnswer(rt, relay, 10s).get(), CommandRelay::kNoData);
+}
+
+TEST(CommandRelay, AnUntakenCommandIsWithdrawnAtTheDeadline) {
+  Runtime rt(2);
+  CommandRelay relay;
+  ASSERT_TRUE(relay.submit(R"({"command":"a"})"));
+  const auto started = Clock::now();
+  EXPECT_EQ(awaitAnswer(rt, relay, 200ms).get(), std::nullopt);
+  EXPECT_GE(Clock::now() - started, 200ms);
+  EXPECT_FALSE(relay.busy());
+  EXPECT_FALSE(relay.take()) << "the monitor never sees a withdrawn command";
+  // The answer not given stays for the next command.
+  ASSERT_TRUE(relay.submit(R"({"command":"b"})"));
+  ASSERT_TRUE(relay.take());
+  relay.complete();
+  EXPECT_EQ(awaitAnswer(rt, relay, 5s).get(), "{}");
+}
+
+TEST(CommandRelay, ACommandTakenButNotCompletedByTheDeadlineKeepsTheRelayBusyUntilDone) {
+  Runtime rt(1);
+  CommandRelay relay;
+  ASSERT_TRUE(relay.submit(R"({"command":"a"})"));
+  ASSERT_TRUE(relay.take());
+  EXPECT_EQ(awaitAnswer(rt, relay, 100ms).get(), std::nullopt);
+  EXPECT_TRUE(relay.busy());
+  EXPECT_FALSE(relay.submit(R"({"command":"b"})"));
+  relay.complete();  // nobody waits for it any more
+  EXPECT_FALSE(relay.busy());
+  ASSERT_TRUE(relay.submit(R"({"command":"b"})"));
+  ASSERT_TRUE(relay.take());
+  relay.complete();
+  EXPECT_EQ(awaitAnswer(rt, relay, 5s).get(), "{}") << "the abandoned command used no answer";
+}
+
+TEST(CommandRelay, WaitingWithNothingSubmittedEndsAtOnce) {
+  Runtime rt(1);
+  CommandRelay relay;
+  EXPECT_EQ(awaitAnswer(rt, relay, 10s).wait_for(2s), std::future_status::ready);
+}
+
+// Many round trips between a waiting task and a monitor thread that completes at any moment; run
+// under ThreadSanitizer too.
+TEST(CommandRelay, RoundTripsAgainstARacingMonitor) {
+  Runtime rt(3);
+  CommandRelay relay;
+  std::atomic<bool> stop{false};
+  std::thread monitor([&] {
+    while (!stop) {
+      if (relay.take()) {
+        relay.complete();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  int answered = 0;
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(relay.submit("{\"command\":\"" + std::to_string(i) + "\"}")) << i;
+    auto answer = awaitAnswer(rt, relay, 5s).get();
+    answered += answer.has_value();
+    ASSERT_TRUE(answer) << i;
+    EXPECT_EQ(*answer, i == 0 ? "{}" : CommandRelay::kNoData);
+  }
+  stop = true;
+  monitor.join();
+  EXPECT_EQ(answered, 300);
+}
+
+TEST(AiRequestQueue, IdsGoToAnOpenQueueAndAreTakenWholeInOrder) {
+  AiRequestQueue queue;
+  EXPECT_FALSE(queue.push(7)) << "no collector to take it";
+  queue.open();
+  EXPECT_TRUE(queue.push(7));
+  EXPECT_TRUE(queue.push(0));
+  EXPECT_TRUE(queue.push(7));
+  EXPECT_EQ(queue.takeAll(), (std::vector<std::uint32_t>{7, 0, 7}));
+  EXPECT_TRUE(queue.takeAll().empty());
+  EXPECT_TRUE(queue.push(9));
+  queue.close();
+  EXPECT_TRUE(queue.takeAll().empty()) << "closing drops what waits";
+  EXPECT_FALSE(queue.push(9));
+}
+
+TEST(AiRequestQueue, ConcurrentProducersLoseNothing) {
+  AiRequestQueue queue;
+  queue.open();
+  constexpr std::uint32_t kPerProducer = 2000;
+  std::vector<std::thread> producers;
+  for (std::uint32_t p = 0; p < 2; ++p) {
+    producers.emplace_back([&, p] {
+      for (std::uint32_t i = 0; i < kPerProducer; ++i) queue.push(p * kPerProducer + i);
+    });
+  }
+  std::vector<std::uint32_t> taken;
+  for (const auto deadline = Clock::now() + 10s;
+       taken.size() < 2 * kPerProducer && Clock::now() < deadline;) {
+    auto group = queue.takeAll();
+    taken.insert(taken.end(), group.begin(), group.end());
+  }
+  for (auto& t : producers) t.join();
+  ASSERT_EQ(taken.size(), 2 * kPerProducer);
+  // Each producer's ids arrive in the order it queued them.
+  for (std::uint32_t p = 0; p < 2; ++p) {
+    std::uint32_t expected = p * kPerProducer;
+    for (auto id : taken) {
+      if (id / kPerProducer == p) {
+        EXPECT_EQ(id, expected++);
+      }
+    }
+  }
+}
+
+TEST(AiRequestSlots, LowestFreeSlotAndZeroIsAnId) {
+  AiRequestSlots slots;
+  EXPECT_EQ(slots.claim(0), 0U) << "the user's aircraft";
+  EXPECT_EQ(slots.claim(42), 1U) << "slot 0 is taken although it holds 0";
+  EXPECT_EQ(slots.release(0), 0U);
+  EXPECT_EQ(slots.release(0), std::nullopt) << "freed once";
+  EXPECT_EQ(slots.claim(5), 0U);
+  EXPECT_EQ(slots.release(250), std::nullopt);
+  EXPECT_EQ(slots.release(4294967295U), std::nullopt);
+  for (std::uint32_t i = 2; i < AiRequestSlots::kCount; ++i) ASSERT_EQ(slots.claim(i), i);
+  EXPECT_EQ(slots.claim(1), std::nullopt) << "all 250 taken";
+  EXPECT_EQ(slots.objectIds()[1], 42U);
+  slots.clear();
+  EXPECT_EQ(slots.objectIds(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_EQ(slots.claim(3), 0U);
+}
+
+TEST(FacilityRequests, TrafficGoesOutOneAtATimeNewestFirst) {
+  FacilityRequests r;
+  EXPECT_FALSE(r.take(false)) << "nothing asked for";
+  r.requestAirport("KSEA");
+  EXPECT_FALSE(r.trafficModeSelected());
+  r.requestTraffic("EGLL");
+  r.requestTraffic("LFPG");
+  EXPECT_TRUE(r.trafficModeSelected());
+  auto first = r.take(false);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->traffic);
+  EXPECT_EQ(first->icao, "LFPG");
+  EXPECT_FALSE(r.take(true)) << "one pending flag for all of them";
+  r.resumeTrafficQueue();  // its reply came
+  // While a traffic request is in flight, a pending request asks for the stored airport.
+  auto second = r.take(true);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->traffic);
+  EXPECT_EQ(second->icao, "KSEA");
+  r.resumeTrafficQueue();
+  auto third = r.take(false);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->icao, "EGLL");
+  r.resumeTrafficQueue();
+  EXPECT_FALSE(r.take(false)) << "queue empty: nothing more";
+}
+
+TEST(FacilityRequests, TheReadyMessageIsDeliveredOnce) {
+  FacilityRequests r;
+  EXPECT_FALSE(r.takeReadyMessage());
+  r.announceReady("FacilitiesDataReady");
+  EXPECT_EQ(r.takeReadyMessage(), "FacilitiesDataReady");
+  EXPECT_FALSE(r.takeReadyMessage());
+}
+
+TEST(FacilityRequests, AnAirportAskedForDuringAPassIsNotLost) {
+  FacilityRequests r;
+  std::atomic<bool> done{false};
+  std::thread client([&] {
+    for (int i = 0; i < 2000; ++i) r.requestAirport("K" + std::to_string(i));
+    done = true;
+  });
+  std::string last;
+  while (!done) {
+    if (auto next = r.take(false)) last = next->icao;
+  }
+  client.join();
+  if (auto next = r.take(false)) last = next->icao;
+  EXPECT_EQ(last, "K1999") << "the last airport asked for is always requested";
+}
+
+}  // namespace
+}  // namespace aerohub
