@@ -18,6 +18,11 @@ corvane_add_test(aerohub_microphone_monitor_test
   LIBS aerohub_core
   LABELS unit)
 
+corvane_add_test(aerohub_virtual_keys_test
+  SOURCES tests/input/virtual_keys_test.cpp
+  LIBS aerohub_core
+  LABELS unit)
+
 # The X tests start their own virtual display; without Xvfb (installed by the bootstrap) they are
 # not built.
 find_program(AEROHUB_XVFB Xvfb)
