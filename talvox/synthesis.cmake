@@ -85,23 +85,18 @@ message(STATUS "Talvox voice models built from the synthetic generator: ${TALVOX
 # Tests.
 set(_talvox_synth_tests ${CMAKE_CURRENT_LIST_DIR}/tests)
 corvane_add_test(talvox_wav_test SOURCES ${_talvox_synth_tests}/wav_writer_test.cpp
-                 LIBS talvox_core LABELS unit)
+                 LIBS talvox_core talvox_sanitizer_hooks LABELS unit)
 corvane_add_test(talvox_voice_model_test SOURCES ${_talvox_synth_tests}/voice_model_test.cpp
-                 LIBS talvox_core LABELS unit)
+                 LIBS talvox_core talvox_sanitizer_hooks LABELS unit)
 list(JOIN TALVOX_SYNTHETIC_VOICES "," _talvox_synthetic_list)
 target_compile_definitions(talvox_voice_model_test PRIVATE
   TALVOX_SYNTHETIC_VOICES="${_talvox_synthetic_list}")
 corvane_add_test(talvox_synthesis_test SOURCES ${_talvox_synth_tests}/synthesis_test.cpp
-                 LIBS talvox_core LABELS unit)
+                 LIBS talvox_core talvox_sanitizer_hooks LABELS unit)
 corvane_add_test(talvox_synthesis_exports_test
                  SOURCES ${_talvox_synth_tests}/synthesis_exports_test.cpp
-                 LIBS Talvox LABELS unit)
+                 LIBS Talvox talvox_sanitizer_hooks LABELS unit)
 target_include_directories(talvox_synthesis_exports_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src)
-if(CORVANE_SANITIZE OR CORVANE_TSAN)
-  foreach(t talvox_wav_test talvox_voice_model_test talvox_synthesis_test talvox_synthesis_exports_test)
-    target_sources(${t} PRIVATE ${_talvox_synth_tests}/synthesis_sanitizer_suppressions.cpp)
-  endforeach()
-endif()
 
 # The C++ runtime's template instances in talvox_core carry default visibility; only the Talvox_
 # functions are the library's interface.
@@ -135,7 +130,6 @@ if(TALVOX_FUZZ)
     add_executable(talvox_fuzz_${name} ${_talvox_synth_tests}/fuzz/synthesis_${name}_fuzz.cpp)
     target_compile_options(talvox_fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(talvox_fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_sources(talvox_fuzz_${name} PRIVATE ${_talvox_synth_tests}/synthesis_sanitizer_suppressions.cpp)
-    target_link_libraries(talvox_fuzz_${name} PRIVATE talvox_core corvane_warnings)
+    target_link_libraries(talvox_fuzz_${name} PRIVATE talvox_core talvox_sanitizer_hooks corvane_warnings)
   endforeach()
 endif()
