@@ -95,14 +95,21 @@ TEST(CollectorEndToEnd, AKilledSimulatorLeavesTheBridgeServing) {
   SimAndBridge rig("simkilled");
   WsTestClient client;
   ASSERT_TRUE(client.connect(rig.wsPort()));
-  const json last = rig.firstSample(client);
+  rig.firstSample(client);
   rig.killSimulator();
   client.send("RequestAIInfoData:5");
   ASSERT_TRUE(eventually([&] {
     return rig.home().log().find("SimCollector: unable to request AI data for 5") != std::string::npos;
   }));
-  client.send("GetData");
-  EXPECT_EQ(json::parse(client.receive().value_or("{}")), last) << "the last sample stays";
+  // Samples sent before the kill may still arrive until then; once it is seen, nothing replaces the last.
+  const auto answer = [&] {
+    client.send("GetData");
+    return json::parse(client.receive().value_or(""), nullptr, /*allow_exceptions=*/false);
+  };
+  const json last = answer();
+  ASSERT_TRUE(last.is_object()) << "a sample stays";
+  EXPECT_EQ(last["response"], "OwnselfData");
+  EXPECT_EQ(answer(), last) << "the last sample stays";
   client.send("ping");
   EXPECT_EQ(client.receive().value_or(""), "pong");
   EXPECT_FALSE(rig.bridge().wait(100ms)) << "still running";
