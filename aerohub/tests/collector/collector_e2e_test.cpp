@@ -43,6 +43,17 @@ TEST(CollectorEndToEnd, GetDataAnswersNoDataThenTheMovingAircraft) {
   }));
   EXPECT_NE(later["payload"]["latitude"], first["payload"]["latitude"]);
   EXPECT_EQ(count(rig.home().log(), "SimCollector: error seen from dispatch: SimConnectException(1)"), 1U);
+
+  // The stand-in's clock moved by its operator reaches the client: 45296 s is 12:34.
+  EXPECT_EQ(rig.control("set 0 \"ZULU TIME\" 45296"), "ok");
+  json moved;
+  EXPECT_TRUE(eventually([&] {
+    rig.control("step 1");
+    client.send("GetData");
+    moved = json::parse(client.receive().value_or("{}"), nullptr, false);
+    return moved.is_object() && moved.contains("payload") && moved["payload"]["zulu_hour"] == 12;
+  }));
+  EXPECT_EQ(moved["payload"]["zulu_minute"], 34);
 }
 
 TEST(CollectorEndToEnd, AiDataIsPushedToEveryConnectedClient) {
