@@ -16,10 +16,25 @@ if(CORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(CORVANE_TSAN)
-  # ThreadSanitizer does not understand Asio's standalone fences; plain atomics it can follow.
-  add_compile_definitions(BOOST_ASIO_DISABLE_FENCED_BLOCK)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+
+# Asio and Beast as every target that uses them must see them: the settings change inline code, so
+# they travel with the libraries (PUBLIC) to every object that includes the headers.
+find_package(Boost 1.74 REQUIRED COMPONENTS system)
+find_package(Threads REQUIRED)
+add_library(corvane_asio INTERFACE)
+target_link_libraries(corvane_asio INTERFACE Boost::boost Boost::system Threads::Threads)
+target_compile_definitions(corvane_asio INTERFACE
+  BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW
+  # ThreadSanitizer does not understand Asio's standalone fences; plain atomics it can follow.
+  $<$<BOOL:${CORVANE_TSAN}>:BOOST_ASIO_DISABLE_FENCED_BLOCK>)
+# Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
+target_compile_options(corvane_asio INTERFACE -include utility)
+
+if(CORVANE_BENCHMARKS)
+  find_package(benchmark REQUIRED)
 endif()
 
 # corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])

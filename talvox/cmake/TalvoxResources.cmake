@@ -4,9 +4,8 @@
 #   talvox_embed_resource(<target> <id> <file>)
 #
 # <file> may be produced by a custom command of the same directory; the resource is rebuilt when it
-# changes. Ids are 16-bit. The lookup table is written once all calls of the directory are made, so a
-# target may collect resources from several files (synthesis.cmake adds the voice models). Only one
-# target with resources may end up in a link, because each target's table defines the lookup.
+# changes. Ids are 16-bit. The lookup table is written once all calls of the directory are made. Only
+# one target with resources may end up in a link, because each target's table defines the lookup.
 
 function(talvox_embed_resource target id file)
   if(NOT id MATCHES "^[0-9]+$" OR id GREATER 65535)
