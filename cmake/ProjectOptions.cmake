@@ -20,6 +20,11 @@ if(CORVANE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Seconds a test program may take to list its tests (Wine's first start in a build folder is slow).
+if(NOT DEFINED CORVANE_DISCOVERY_TIMEOUT)
+  set(CORVANE_DISCOVERY_TIMEOUT 60)
+endif()
+
 # Asio and Beast as every target that uses them must see them: the settings change inline code, so
 # they travel with the libraries (PUBLIC) to every object that includes the headers.
 find_package(Boost 1.74 REQUIRED COMPONENTS system)
@@ -43,11 +48,14 @@ function(corvane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main corvane_warnings)
+  if(WIN32)
+    corvane_windows_test_program(${name})
+  endif()
   set(props)
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${CORVANE_DISCOVERY_TIMEOUT} TEST_LIST ${name}_TESTS PROPERTIES ${props})
   # Discovery passes its properties through several unquoted expansions, which split a list of
   # labels into property names; the labels go on by name once the tests are known.
   if(T_LABELS)
@@ -58,10 +66,17 @@ function(corvane_add_test name)
   endif()
 endfunction()
 
-# corvane_check_exports(target expected_list_file): ctest compares nm -D with the promised list.
+# corvane_check_exports(target expected_list_file [DEF module_definition_file]): ctest compares the
+# library's exports (nm -D, or a DLL's export table) with the promised list.
 function(corvane_check_exports target expected)
-  add_test(NAME ${target}_exports
-           COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPECTED=${expected}
-                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  cmake_parse_arguments(E "" "DEF" "" ${ARGN})
+  set(args -DLIBRARY=$<TARGET_FILE:${target}> -DEXPECTED=${expected})
+  if(WIN32)
+    list(APPEND args -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM})
+    if(E_DEF)
+      list(APPEND args -DDEF=${E_DEF})
+    endif()
+  endif()
+  add_test(NAME ${target}_exports COMMAND ${CMAKE_COMMAND} ${args} -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
   set_tests_properties(${target}_exports PROPERTIES LABELS unit)
 endfunction()

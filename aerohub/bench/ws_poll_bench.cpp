@@ -61,6 +61,7 @@ asio::awaitable<void> pollingClient(std::uint16_t port, std::vector<double>& lat
   boost::system::error_code ec;
   co_await beast::get_lowest_layer(ws).async_connect(tcp::endpoint{asio::ip::make_address("127.0.0.1"), port},
                                                      asio::redirect_error(asio::use_awaitable, ec));
+  if (!ec) beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ec);
   if (!ec)
     co_await ws.async_handshake("127.0.0.1", "/sim_data", asio::redirect_error(asio::use_awaitable, ec));
   if (ec) {

@@ -1,11 +1,7 @@
 #include "ws.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -19,12 +15,12 @@
 
 #include "config/fatal.h"
 #include "config/logger.h"
+#include "ws/accept_loop.h"
 #include "ws/origin_policy.h"
 
 namespace aerohub {
 namespace {
 constexpr const char* kLogModule = "aerohub::ws";
-constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -211,23 +207,9 @@ std::string makeClientId() {
 }
 
 asio::awaitable<void> runWsServer(tcp::acceptor acceptor, HandlerContext& ctx, WsLimits limits) {
-  for (;;) {
-    boost::system::error_code ec;
-    // Each connection gets a strand of its own, so its reads, writes and queue never race.
-    tcp::socket socket(asio::make_strand(acceptor.get_executor()));
-    co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == asio::error::operation_aborted) co_return;
-    if (ec) {
-      AH_WARN("websocket accept failed: {}", ec.message());
-      // Out of descriptors the next accept fails at once too: wait for connections to end instead of
-      // spinning.
-      asio::steady_timer pause(acceptor.get_executor(), kAcceptRetryPause);
-      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-      continue;
-    }
-    auto executor = socket.get_executor();
-    asio::co_spawn(executor, runSession(std::move(socket), ctx, limits), asio::detached);
-  }
+  co_await acceptConnections(acceptor, kLogModule, [&ctx, limits](tcp::socket socket) {
+    return runSession(std::move(socket), ctx, limits);
+  });
 }
 
 }  // namespace aerohub

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   boost::system::error_code ec;
   beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(5));
   beast::get_lowest_layer(ws).socket().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+  if (!ec) beast::get_lowest_layer(ws).socket().set_option(asio::ip::tcp::no_delay(true), ec);
   if (!ec) ws.handshake("127.0.0.1:" + std::to_string(port), "/sim_data", ec);
   if (ec) {
     std::fprintf(stderr, "cannot connect to 127.0.0.1:%u/sim_data: %s\n", port, ec.message().c_str());

@@ -10,7 +10,11 @@
 #include <stdbool.h>
 
 #if defined(_WIN32)
+#if defined(CPUPROBE_BUILDING_LIBRARY)
 #define CPUPROBE_EXPORT __declspec(dllexport)
+#else
+#define CPUPROBE_EXPORT __declspec(dllimport)
+#endif
 #else
 #define CPUPROBE_EXPORT __attribute__((visibility("default")))
 #endif

@@ -1,6 +1,10 @@
 #include "cpuid_probe.h"
 
+#if defined(_WIN32)
+#include <intrin.h>
+#else
 #include <cpuid.h>
+#endif
 
 namespace cpuprobe {
 namespace {
@@ -19,7 +23,16 @@ std::uint32_t highestLeaf(CpuidQuery query) {
 CpuidRegisters queryProcessor(std::uint32_t leaf, std::uint32_t subleaf) {
   CpuidRegisters r;
   // The raw instruction, not __get_cpuid: the callers decide from leaf 0 whether a leaf exists.
+#if defined(_WIN32)
+  int regs[4];
+  __cpuidex(regs, static_cast<int>(leaf), static_cast<int>(subleaf));
+  r.eax = static_cast<std::uint32_t>(regs[0]);
+  r.ebx = static_cast<std::uint32_t>(regs[1]);
+  r.ecx = static_cast<std::uint32_t>(regs[2]);
+  r.edx = static_cast<std::uint32_t>(regs[3]);
+#else
   __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+#endif
   return r;
 }
 

@@ -1,8 +1,13 @@
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,30 +81,81 @@ TEST(Probe, AsksTheProcessorOnEveryCall) {
   EXPECT_EQ(fake.asked, (std::vector<std::uint32_t>{0, 7, 0, 7}));
 }
 
-std::set<std::string> osCpuFlags() {
+// The operating system's view of the processor, by the names /proc/cpuinfo uses; nothing when it
+// cannot be read.
+#if defined(_WIN32)
+std::optional<std::set<std::string>> osCpuFlags() {
+  // Windows reports AVX-512 Foundation only; Byte and Word stay unknown.
+  std::set<std::string> flags;
+  if (::IsProcessorFeaturePresent(PF_AVX_INSTRUCTIONS_AVAILABLE)) flags.insert("avx");
+  if (::IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE)) flags.insert("avx2");
+  return flags;
+}
+
+// The DLL loaded by path with LoadLibrary, as the client application loads it.
+class Library {
+ public:
+  explicit Library(const char* path) : module_(::LoadLibraryA(path)) {}
+  ~Library() {
+    if (module_ != nullptr) ::FreeLibrary(module_);
+  }
+  bool loaded() const { return module_ != nullptr; }
+  std::string error() const { return "LoadLibrary failed with " + std::to_string(::GetLastError()); }
+  template <typename F>
+  F symbol(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
+  }
+
+ private:
+  HMODULE module_;
+};
+#else
+std::optional<std::set<std::string>> osCpuFlags() {
   std::ifstream in("/proc/cpuinfo");
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("flags", 0) == 0) {
       std::istringstream words(line.substr(line.find(':') + 1));
-      return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      return std::set<std::string>{std::istream_iterator<std::string>(words),
+                                   std::istream_iterator<std::string>()};
     }
   }
-  return {};
+  return std::nullopt;
 }
 
-// The shared library, loaded by path as the client application does, agrees with the kernel's view.
+// The shared library loaded by path with dlopen, as the client application loads it.
+class Library {
+ public:
+  explicit Library(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  ~Library() {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  bool loaded() const { return handle_ != nullptr; }
+  std::string error() const { return dlerror(); }
+  template <typename F>
+  F symbol(const char* name) const {
+    return reinterpret_cast<F>(dlsym(handle_, name));
+  }
+
+ private:
+  void* handle_;
+};
+#endif
+
+// The shared library, loaded by path as the client application does, agrees with the operating
+// system's view.
 TEST(SharedLibrary, AgreesWithTheOperatingSystemFlags) {
-  const auto flags = osCpuFlags();
-  ASSERT_FALSE(flags.empty()) << "no flags line in /proc/cpuinfo";
-  void* lib = dlopen(CPUPROBE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
+  const auto osFlags = osCpuFlags();
+  ASSERT_TRUE(osFlags.has_value()) << "no flags line in /proc/cpuinfo";
+  const std::set<std::string>& flags = *osFlags;
+  const Library lib(CPUPROBE_LIBRARY_PATH);
+  ASSERT_TRUE(lib.loaded()) << lib.error();
   using Probe = bool (*)();
-  auto avx = reinterpret_cast<Probe>(dlsym(lib, "has_avx"));
-  auto avx2 = reinterpret_cast<Probe>(dlsym(lib, "has_avx2"));
-  auto avx512 = reinterpret_cast<Probe>(dlsym(lib, "has_avx512"));
+  auto avx = lib.symbol<Probe>("has_avx");
+  auto avx2 = lib.symbol<Probe>("has_avx2");
+  auto avx512 = lib.symbol<Probe>("has_avx512");
   ASSERT_TRUE(avx && avx2 && avx512);
-  // The kernel may hide features it has not enabled; the probe reports the processor, so it can
+  // The system may hide features it has not enabled; the probe reports the processor, so it can
   // only ever say more than the flags do, never less.
   if (flags.count("avx")) {
     EXPECT_TRUE(avx());
@@ -114,7 +170,6 @@ TEST(SharedLibrary, AgreesWithTheOperatingSystemFlags) {
   EXPECT_EQ(avx(), probeAvx(queryProcessor));
   EXPECT_EQ(avx2(), probeAvx2(queryProcessor));
   EXPECT_EQ(avx512(), probeAvx512(queryProcessor));
-  dlclose(lib);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include "utils/utf8.h"
+
 namespace demo {
 namespace {
 
@@ -65,38 +67,9 @@ double niceScaleLength(double metresPerPixel) {
   return best;
 }
 
-void appendUtf8Replacement(std::string& out) {
-  out += "\xEF\xBF\xBD";
-}
-
-// Length of the valid UTF-8 sequence starting at text[i] that XML may carry, or 0.
-std::size_t validSequence(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0FU;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0U) != 0x80U) return 0;
-    cp = (cp << 6U) | (byte(i + k) & 0x3FU);
-  }
-  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-  if (overlong || surrogate || cp > 0x10FFFF || cp == 0xFFFE || cp == 0xFFFF) return 0;
-  return length;
+// XML 1.0 cannot carry U+FFFE and U+FFFF, not even as references.
+bool xmlCharacter(char32_t cp) {
+  return cp != 0xFFFE && cp != 0xFFFF;
 }
 
 class SvgWriter {
@@ -173,15 +146,15 @@ std::string xmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    const std::size_t length = validSequence(text, i);
-    if (length == 0) {
-      appendUtf8Replacement(out);
+    const auto sequence = aerohub::utf8SequenceAt(text, i);
+    if (!sequence || !xmlCharacter(sequence->codePoint)) {
+      aerohub::appendUtf8(out, 0xFFFD);
       ++i;
       continue;
     }
-    if (length > 1) {
-      out.append(text.substr(i, length));
-      i += length;
+    if (sequence->length > 1) {
+      out.append(text.substr(i, sequence->length));
+      i += sequence->length;
       continue;
     }
     ++i;

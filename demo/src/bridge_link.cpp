@@ -47,6 +47,8 @@ std::string BridgeLink::connect(std::uint16_t port, std::chrono::milliseconds ti
     return "no answer from 127.0.0.1:" + std::to_string(port);
   }
   if (ec) return "cannot connect to 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
+  // A request that follows a push leaves at once rather than after the push's acknowledgement.
+  beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ec);
   done = false;
   ws_.async_handshake("127.0.0.1:" + std::to_string(port), "/sim_data", [&](boost::system::error_code e) {
     ec = e;

@@ -4,6 +4,7 @@
 # npm package. Both land in third_party/onnxruntime; the stamp makes a second run a no-op.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+. "$(dirname "$0")/lib/private-apt.bash"
 ort_version=1.30.0
 dest=$root/third_party/onnxruntime
 stamp=$dest/.stamp
@@ -27,18 +28,14 @@ case "${VERSION_CODENAME:-}" in
   *) echo "20-onnxruntime: unknown Debian release '${VERSION_CODENAME:-}'" >&2; exit 1 ;;
 esac
 # The mirror is whichever one this machine's apt sources use for its own release.
-mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' |
-  awk -v rel="$VERSION_CODENAME" '$2 == rel { print $1; exit }')
+mirror=$(apt_mirror_for "$VERSION_CODENAME")
 if [ -z "$mirror" ]; then
   echo "20-onnxruntime: no apt source for $VERSION_CODENAME (run apt-get update?)" >&2
   exit 1
 fi
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/none" "$work/deb"
-echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $next main" >"$work/apt/sources.list"
-apt_opts=(-qq -o "Dir::Etc::sourcelist=$work/apt/sources.list" -o "Dir::Etc::sourceparts=$work/apt/none"
-  -o "Dir::Etc::preferencesparts=$work/apt/none" -o "Dir::State::Lists=$work/apt/lists"
-  -o "Dir::Cache=$work/apt/cache" -o "APT::Architectures::=amd64" -o "Acquire::Languages=none"
-  -o "APT::Sandbox::User=root")
+mkdir -p "$work/deb"
+private_apt_setup "$work/apt" \
+  "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $next main"
 echo "20-onnxruntime: fetching libonnxruntime-dev from $next"
 apt-get "${apt_opts[@]}" update
 (cd "$work/deb" && apt-get "${apt_opts[@]}" download libonnxruntime-dev)

@@ -37,9 +37,18 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+#if defined(SKYHERD_BUILDING_LIBRARY)
 #define SKYHERD_API __declspec(dllexport)
+// The C++ names leave the DLL under the Windows platform compiler's decoration, which the library's
+// module-definition file gives them; dllexport would add this compiler's own names beside them.
+#define SKYHERD_CXX_API
+#else
+#define SKYHERD_API __declspec(dllimport)
+#define SKYHERD_CXX_API __declspec(dllimport)
+#endif
 #else
 #define SKYHERD_API __attribute__((visibility("default")))
+#define SKYHERD_CXX_API SKYHERD_API
 #endif
 
 #ifdef __cplusplus
@@ -304,24 +313,24 @@ SKYHERD_API int32_t dumpInstalledLiveries(const char* path);
 
 // These four are bound by their C++ names; 0 sent, 1 not, like their neighbours above.
 // ENGINE_AUTO_START to the object.
-SKYHERD_API int32_t setEngineStartup(int32_t objectId);
+SKYHERD_CXX_API int32_t setEngineStartup(int32_t objectId);
 // COM 1 active only, on the user's aircraft by its own id (object 1).
-SKYHERD_API int32_t updateCom1A380(int32_t frequency);
+SKYHERD_CXX_API int32_t updateCom1A380(int32_t frequency);
 // As updateCom1withSwap, on object 1.
-SKYHERD_API int32_t updateCom1MSFS2020(int32_t frequency);
+SKYHERD_CXX_API int32_t updateCom1MSFS2020(int32_t frequency);
 // As updateCom2, on object 1.
-SKYHERD_API int32_t updateCom2MSFS2020(int32_t frequency);
+SKYHERD_CXX_API int32_t updateCom2MSFS2020(int32_t frequency);
 
 // Kept for binary compatibility with earlier builds; nothing relies on them.
-class SKYHERD_API CSkyherd {
+class SKYHERD_CXX_API CSkyherd {
  public:
   CSkyherd();
   CSkyherd(const CSkyherd&) = default;
   CSkyherd& operator=(const CSkyherd& other);
   CSkyherd& operator=(CSkyherd&& other) noexcept;
 };
-SKYHERD_API int32_t fnSkyherd();
-extern SKYHERD_API int32_t nSkyherd;
+SKYHERD_CXX_API int32_t fnSkyherd();
+extern SKYHERD_CXX_API int32_t nSkyherd;
 #endif  // __cplusplus
 
 #endif  // SKYHERD_H

@@ -356,22 +356,22 @@ SKYHERD_API int32_t dumpInstalledLiveries(const char* path) {
 
 // --- Bound by their C++ names ------------------------------------------------------------------------
 
-SKYHERD_API int32_t setEngineStartup(int32_t objectId) {
+SKYHERD_CXX_API int32_t setEngineStartup(int32_t objectId) {
   return event(objectId, skyherd::kEngineAutoStart, 1);
 }
 
-SKYHERD_API int32_t updateCom1A380(int32_t frequency) {
+SKYHERD_CXX_API int32_t updateCom1A380(int32_t frequency) {
   return event(skyherd::kUserAircraftById, skyherd::kCom1ActiveSetHz, static_cast<uint32_t>(frequency));
 }
 
-SKYHERD_API int32_t updateCom1MSFS2020(int32_t frequency) {
+SKYHERD_CXX_API int32_t updateCom1MSFS2020(int32_t frequency) {
   return guarded(SKYHERD_SEND_FAILED, [&] {
     return skyherd::updateComWithSwap(library(), skyherd::kUserAircraftById, skyherd::kCom1StandbySetHz,
                                       skyherd::kCom1Swap, frequency);
   });
 }
 
-SKYHERD_API int32_t updateCom2MSFS2020(int32_t frequency) {
+SKYHERD_CXX_API int32_t updateCom2MSFS2020(int32_t frequency) {
   return guarded(SKYHERD_SEND_FAILED, [&] {
     return skyherd::updateComWithSwap(library(), skyherd::kUserAircraftById, skyherd::kCom2StandbySetHz,
                                       skyherd::kCom2Swap, frequency);

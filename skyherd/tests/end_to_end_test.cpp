@@ -1,11 +1,17 @@
 // The library loaded by path against the simulator stand-in's own executable, the way the client
 // application meets a running simulator: inject, see the release and freezes, move, read back, remove.
+// On Windows the Linux stand-in runs beside the test under Wine (started by run-with-simhost.sh).
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,7 +24,9 @@
 
 #include "support/skyherd_api.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace skyherd::test {
 namespace {
@@ -26,10 +34,98 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or by its pid.
-class SimhostProcess {
+#if defined(_WIN32)
+// The stand-in its runner started: SIMCONNECT_HOST names it for the library, SIMHOST_CONTROL its
+// control port ("127.0.0.1:PORT"), which takes the same commands as its standard input.
+class Simhost {
  public:
-  SimhostProcess() {
+  Simhost() {
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+    winsock_ = true;
+    const char* control = std::getenv("SIMHOST_CONTROL");
+    if (control == nullptr) return;
+    const std::string text = control;
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<u_short>(std::stoi(text.substr(colon + 1))));
+    if (::inet_pton(AF_INET, text.substr(0, colon).c_str(), &addr.sin_addr) != 1) return;
+    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket_ == INVALID_SOCKET) return;
+    if (::connect(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::closesocket(socket_);
+      socket_ = INVALID_SOCKET;
+    }
+  }
+  ~Simhost() {
+    if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
+    if (winsock_) ::WSACleanup();
+  }
+  Simhost(const Simhost&) = delete;
+  Simhost& operator=(const Simhost&) = delete;
+
+  bool started() const { return socket_ != INVALID_SOCKET; }
+
+  // Where the library finds the stand-in: already in this process's environment.
+  std::optional<std::string> address() {
+    const char* host = std::getenv("SIMCONNECT_HOST");
+    if (host == nullptr) return std::nullopt;
+    return std::string(host);
+  }
+
+  // The reply to "calls" or "objects": "ok N ..." and N lines.
+  std::vector<std::string> list(const std::string& what) {
+    const std::string text = what + "\n";
+    if (::send(socket_, text.data(), static_cast<int>(text.size()), 0) != static_cast<int>(text.size()))
+      return {};
+    std::vector<std::string> reply;
+    auto first = readLine();
+    if (!first) return reply;
+    reply.push_back(*first);
+    std::size_t count = 0;
+    if (first->starts_with("ok ")) count = std::stoul(first->substr(3));
+    for (std::size_t i = 0; i < count; ++i) {
+      auto next = readLine();
+      if (!next) break;
+      reply.push_back(*next);
+    }
+    return reply;
+  }
+
+ private:
+  std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+      if (auto end = buffered_.find('\n'); end != std::string::npos) {
+        std::string line = buffered_.substr(0, end);
+        buffered_.erase(0, end + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(socket_, &readable);
+      timeval wait{static_cast<long>(left.count() / 1000000), static_cast<long>(left.count() % 1000000)};
+      if (::select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
+      char chunk[4096];
+      const int n = ::recv(socket_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::nullopt;
+      buffered_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  bool winsock_ = false;
+  SOCKET socket_ = INVALID_SOCKET;
+  std::string buffered_;
+};
+#else
+// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or by its pid.
+class Simhost {
+ public:
+  Simhost() {
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
@@ -48,7 +144,7 @@ class SimhostProcess {
     input_ = in[1];
     output_ = out[0];
   }
-  ~SimhostProcess() {
+  ~Simhost() {
     if (pid_ > 0) {
       command("quit", 0);
       if (!waitForExit(5s)) {
@@ -59,10 +155,20 @@ class SimhostProcess {
     if (input_ >= 0) ::close(input_);
     if (output_ >= 0) ::close(output_);
   }
-  SimhostProcess(const SimhostProcess&) = delete;
-  SimhostProcess& operator=(const SimhostProcess&) = delete;
+  Simhost(const Simhost&) = delete;
+  Simhost& operator=(const Simhost&) = delete;
 
   bool started() const { return pid_ > 0; }
+
+  // Where the library finds the stand-in, from its ready line; set for this process.
+  std::optional<std::string> address() {
+    const auto ready = readLine(10s);
+    const std::string prefix = "simhost ready on ";
+    if (!ready || !ready->starts_with(prefix)) return std::nullopt;
+    const std::string address = ready->substr(prefix.size());
+    ::setenv("SIMCONNECT_HOST", address.c_str(), 1);
+    return address;
+  }
 
   // The next line of standard output, or nothing after `timeout`.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5s) {
@@ -126,6 +232,8 @@ class SimhostProcess {
   std::string buffered_;
 };
 
+#endif
+
 bool anyLineHas(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
   for (const auto& line : lines) {
     bool all = true;
@@ -136,13 +244,9 @@ bool anyLineHas(const std::vector<std::string>& lines, const std::vector<std::st
 }
 
 TEST(EndToEnd, InjectMoveReadBackAndRemoveAgainstTheSimulatorProgram) {
-  SimhostProcess simhost;
+  Simhost simhost;
   ASSERT_TRUE(simhost.started());
-  const auto ready = simhost.readLine(10s);
-  ASSERT_TRUE(ready.has_value());
-  const std::string prefix = "simhost ready on ";
-  ASSERT_TRUE(ready->starts_with(prefix)) << *ready;
-  ::setenv("SIMCONNECT_HOST", ready->substr(prefix.size()).c_str(), 1);
+  ASSERT_TRUE(simhost.address().has_value());
 
   SkyherdApi api(libraryPath());
   ASSERT_EQ(api.openSimConnect(), 0);

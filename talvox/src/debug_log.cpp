@@ -1,8 +1,13 @@
 #include "debug_log.h"
 
+#if defined(_WIN32)
+#include "windows_text.h"
+#else
 #include <unistd.h>
 
 #include <cerrno>
+#endif
+
 #include <mutex>
 #include <numeric>
 
@@ -12,7 +17,18 @@ namespace {
 std::mutex sinkLock;
 DebugCapture* activeCapture = nullptr;  // guarded by sinkLock
 
-void writeStandardError(std::string_view message) {
+#if defined(_WIN32)
+// The debugger output service: the export layer's and the pipeline's lines as wide strings, the
+// phonemizer's as narrow ones, each as it was written.
+void writeSystemDebugOutput(std::string_view message) {
+  if (message.starts_with("[Talvox] ")) {
+    ::OutputDebugStringW(widen(message).c_str());
+  } else {
+    ::OutputDebugStringA(std::string(message).c_str());
+  }
+}
+#else
+void writeSystemDebugOutput(std::string_view message) {
   while (!message.empty()) {
     const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
     if (n < 0 && errno == EINTR) continue;
@@ -20,17 +36,18 @@ void writeStandardError(std::string_view message) {
     message.remove_prefix(static_cast<std::size_t>(n));
   }
 }
+#endif
 
 }  // namespace
 
 void debugOutput(std::string_view message) noexcept {
   std::lock_guard lock(sinkLock);
-  if (activeCapture == nullptr) {
-    writeStandardError(message);
-    return;
-  }
   try {
-    activeCapture->messages_.emplace_back(message);
+    if (activeCapture == nullptr) {
+      writeSystemDebugOutput(message);
+    } else {
+      activeCapture->messages_.emplace_back(message);
+    }
   } catch (...) {
     // Diagnostics must never fail the call that writes them.
   }

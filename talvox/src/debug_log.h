@@ -1,5 +1,6 @@
-// The library's one diagnostic channel: the debugger output on Windows, standard error here.
-// Lines begin "[Talvox] " (export layer, synthesis) or "[Phonemizer] " and end with "\n".
+// The library's one diagnostic channel: the debugger output on Windows, standard error elsewhere.
+// Lines begin "[Talvox] " (export layer, synthesis; wide strings on Windows) or "[Phonemizer] "
+// (narrow strings) and end with "\n".
 #ifndef TALVOX_DEBUG_LOG_H
 #define TALVOX_DEBUG_LOG_H
 
@@ -12,7 +13,7 @@ namespace talvox {
 // Writes one message as one unit, so lines from several threads never interleave.
 void debugOutput(std::string_view message) noexcept;
 
-// While alive, every message goes into this object instead of standard error (tests).
+// While alive, every message goes into this object instead of the system's channel (tests).
 class DebugCapture {
  public:
   DebugCapture();

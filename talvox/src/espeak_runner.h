@@ -18,8 +18,9 @@ struct CaptureLimits {
 };
 
 // Runs `argv[0]` with exactly these arguments (no shell, no search of PATH), standard input empty,
-// standard output and standard error into one pipe. Everything it printed (each read chunk up to its
-// first NUL); empty when it could not be started, was killed, or printed nothing.
+// standard output and standard error into one pipe; the program and everything it started is killed
+// when the limits are passed (a process group here, a job object on Windows). Everything it printed (each
+// read chunk up to its first NUL); empty when it could not be started, was killed, or printed nothing.
 std::string RunCapture(const std::vector<std::string>& argv, const CaptureLimits& limits = {});
 
 // Arguments of an eSpeak NG run: IPA of `text` with `voice`, no audio. The text follows "--", so a
@@ -32,8 +33,9 @@ std::vector<std::string> espeakArguments(std::string_view path, std::string_view
 // quote, and each run of backslashes before a double quote or the closing quote doubled.
 std::string quoteWindowsArgument(std::string_view argument);
 
-// The command line for starting eSpeak NG on Windows, for the same run as espeakArguments.
-std::string espeakWindowsCommandLine(std::string_view path, std::string_view voice, std::string_view text);
+// The command line that starts `argv[0]` with exactly these arguments on Windows: the program in
+// double quotes, then every argument through quoteWindowsArgument.
+std::string windowsCommandLine(const std::vector<std::string>& argv);
 
 // Removes "\n", "\r" and spaces from both ends.
 std::string_view trimEspeakOutput(std::string_view output) noexcept;

@@ -1,6 +1,10 @@
 #include "onnx_runtime.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include "debug_log.h"
 
@@ -56,12 +60,23 @@ void check(OrtStatus* status) {
   throw RuntimeError(message != nullptr ? message : "inference runtime error", api().GetErrorCode(status));
 }
 
+#if defined(_WIN32)
+ProviderLoader systemProviderLoader() {
+  return {
+      [](const char* name) -> void* { return ::LoadLibraryA(name); },
+      [](void* module, const char* name) {
+        return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
+      },
+  };
+}
+#else
 ProviderLoader systemProviderLoader() {
   return {
       [](const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); },
       [](void* module, const char* name) { return dlsym(module, name); },
   };
 }
+#endif
 
 std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   const OrtApi& a = api();

@@ -4,6 +4,13 @@
 #ifndef TALVOX_ONNX_RUNTIME_H
 #define TALVOX_ONNX_RUNTIME_H
 
+#if defined(_WIN32)
+// The runtime's header uses the platform's annotation and calling-convention macros unguarded.
+#include <windows.h>
+#ifndef _stdcall
+#define _stdcall __stdcall
+#endif
+#endif
 #include <onnxruntime_c_api.h>
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "library_state.h"
 #include "resources.h"
 #include "support/lexicon_fixture.h"
+#include "support/test_programs.h"
 #include "talvox.h"
 
 namespace talvox {
@@ -21,8 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-const std::string kFake = TALVOX_FAKE_ESPEAK_PATH;
-const std::string kEspeak = TALVOX_ESPEAK_NG_PATH;
+const std::string kFake = testing::testProgram(TALVOX_FAKE_ESPEAK_PATH);
+const std::string kEspeak = testing::testProgram(TALVOX_ESPEAK_NG_PATH);
 
 // The IPA of `text`, or the export's code as text when it fails.
 std::string ipa(const char* text) {
@@ -35,7 +36,7 @@ class Exports : public ::testing::Test {
  protected:
   void TearDown() override {
     shutdownPhonemizer();
-    ::unsetenv("TALVOX_FAKE_ESPEAK");
+    testing::unsetEnvironment("TALVOX_FAKE_ESPEAK");
   }
   void useAmerican() {
     ASSERT_EQ(Talvox_InitPhonemizerFromResource(kLexiconAmerican, kConfigAmerican), TALVOX_OK);
@@ -129,7 +130,7 @@ TEST_F(Exports, SetEspeakPathBeforeAnyInitialisation) {
   EXPECT_EQ(ipa("Hello"), "hɛllɑ");
   EXPECT_EQ(Talvox_IsEspeakMode(), 0);
 
-  ::setenv("TALVOX_FAKE_ESPEAK", "args", 1);
+  testing::setEnvironment("TALVOX_FAKE_ESPEAK", "args");
   DebugCapture capture;
   EXPECT_EQ(Talvox_SetEspeakPath(kFake.c_str(), nullptr), TALVOX_OK);
   EXPECT_EQ(capture.messages(), (Lines{"[Phonemizer] espeak-ng mode enabled\n",
@@ -155,7 +156,7 @@ TEST_F(Exports, SetEspeakPathFailures) {
       {kFake, "wrong-version", "[Phonemizer] espeak-ng test failed\n"},
   };
   for (const auto& c : cases) {
-    ::setenv("TALVOX_FAKE_ESPEAK", c.fakeMode, 1);
+    testing::setEnvironment("TALVOX_FAKE_ESPEAK", c.fakeMode);
     DebugCapture capture;
     EXPECT_EQ(Talvox_SetEspeakPath(c.path.c_str(), "en-us"), TALVOX_ESPEAK_UNAVAILABLE);
     EXPECT_EQ(capture.messages(), (Lines{c.line, "[Talvox] Failed to enable espeak-ng mode.\n"}));
@@ -224,9 +225,9 @@ TEST_F(Exports, ConcurrentCalls) {
 // A program that never closes its output holds the text lock only until the run is cut off.
 TEST_F(Exports, HangingEspeakFallsBackAndReleasesTheLock) {
   useAmerican();
-  ::setenv("TALVOX_FAKE_ESPEAK", "ok", 1);
+  testing::setEnvironment("TALVOX_FAKE_ESPEAK", "ok");
   ASSERT_EQ(Talvox_SetEspeakPath(kFake.c_str(), "en-us"), TALVOX_OK);
-  ::setenv("TALVOX_FAKE_ESPEAK", "hang", 1);
+  testing::setEnvironment("TALVOX_FAKE_ESPEAK", "hang");
   std::string first;
   std::thread speaker([&] { first = ipa("Hello"); });
   std::this_thread::sleep_for(100ms);

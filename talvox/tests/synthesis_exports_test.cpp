@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/debug_output_capture.h"
 #include "talvox.h"
 #include "wav_test_util.h"
 
@@ -38,7 +39,8 @@ class SynthesisExports : public ::testing::Test {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "lexicon.json") << kLexicon;
     std::ofstream(dir_ / "voice.json") << kConfig;
-    ASSERT_EQ(Talvox_InitPhonemizerFromFile((dir_ / "lexicon.json").c_str(), (dir_ / "voice.json").c_str()),
+    ASSERT_EQ(Talvox_InitPhonemizerFromFile((dir_ / "lexicon.json").string().c_str(),
+                                            (dir_ / "voice.json").string().c_str()),
               TALVOX_OK);
   }
   void TearDown() override {
@@ -79,10 +81,10 @@ TEST_F(SynthesisExports, ShutdownStartsOverWithTheSetupLineAgain) {
   Talvox_Shutdown();
   EXPECT_EQ(say(1, "Hello.", path("x.wav")), TALVOX_NO_PHONEMIZER) << "the phonemizer went too";
 
-  ::testing::internal::CaptureStderr();
+  talvox::testing::DebugOutputCapture setupLine;
   const uint64_t again = Talvox_LoadEmbeddedModel(1001, 22050);
   const uint64_t next = Talvox_LoadEmbeddedModel(1002, 22050);
-  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string log = setupLine.finish();
   EXPECT_EQ(again, 1U);
   EXPECT_EQ(next, 2U);
   EXPECT_EQ(log, "[Talvox] DML provider not found, using CPU.\n");
@@ -94,10 +96,10 @@ TEST_F(SynthesisExports, ResultCodes) {
   const std::string file = path("codes.wav");
   const int32_t ids[] = {1, 0, 20, 0, 59, 0, 2};
 
-  ::testing::internal::CaptureStderr();
+  talvox::testing::DebugOutputCapture failedLoads;
   EXPECT_EQ(Talvox_LoadEmbeddedModel(9999, 22050), 0U);
   EXPECT_EQ(Talvox_LoadEmbeddedModel(-1, 22050), 0U);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "failed loads say nothing";
+  EXPECT_EQ(failedLoads.finish(), "") << "failed loads say nothing";
 
   EXPECT_EQ(Talvox_SynthesizeToFile(handle, ids, 0, 0, 0.333F, 1.0F, 0.333F, file.c_str()), TALVOX_BAD_IDS);
   EXPECT_EQ(Talvox_SynthesizeToFile(777, ids, 0, 0, 0.333F, 1.0F, 0.333F, file.c_str()),
@@ -117,9 +119,9 @@ TEST_F(SynthesisExports, ResultCodes) {
   EXPECT_FALSE(fs::exists(path("zero.wav")));
 
   EXPECT_EQ(Talvox_TextToFile(handle, nullptr, 0, 0.333F, 1.0F, 0.333F, file.c_str()), TALVOX_BAD_ARGUMENT);
-  ::testing::internal::CaptureStderr();
+  talvox::testing::DebugOutputCapture noPhrases;
   EXPECT_EQ(say(handle, "  ?! ", file), TALVOX_NO_AUDIO);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Talvox] No phrases to synthesize.\n");
+  EXPECT_EQ(noPhrases.finish(), "[Talvox] No phrases to synthesize.\n");
 }
 
 TEST_F(SynthesisExports, WithoutPhonemizerTextIsRefusedButIdsWork) {
@@ -127,9 +129,9 @@ TEST_F(SynthesisExports, WithoutPhonemizerTextIsRefusedButIdsWork) {
   ASSERT_NE(handle, 0U);
   Talvox_Shutdown();  // drops the phonemizer and the model
   const uint64_t again = Talvox_LoadEmbeddedModel(1002, 22050);
-  ::testing::internal::CaptureStderr();
+  talvox::testing::DebugOutputCapture noPhonemizer;
   EXPECT_EQ(say(again, "Hello.", path("t.wav")), TALVOX_NO_PHONEMIZER);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Talvox] Phonemizer not initialized.\n");
+  EXPECT_EQ(noPhonemizer.finish(), "[Talvox] Phonemizer not initialized.\n");
   const int32_t ids[] = {1, 0, 51, 0, 2};
   EXPECT_EQ(Talvox_SynthesizeToFile(again, ids, 5, 3, 0.333F, 1.4F, 0.333F, path("i.wav").c_str()),
             TALVOX_OK);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -100,6 +102,20 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 std::string memoryText(const std::optional<MemoryFigures>& m) {
   if (!m) return "unknown";
   return "VmRSS " + std::to_string(m->rssKb) + " kB, VmHWM " + std::to_string(m->hwmKb) + " kB";
+}
+
+int countLines(const std::string& text, std::initializer_list<std::string_view> needles) {
+  int n = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    for (const auto needle : needles) {
+      if (line.find(needle) != std::string::npos) {
+        ++n;
+        break;
+      }
+    }
+  }
+  return n;
 }
 
 double percentile(std::vector<std::uint32_t>& sorted, double p) {
@@ -244,6 +260,14 @@ int run(const LoadOptions& options) {
   runtimes.clear();
   const auto memoryClosed = bridgePid ? memoryOf(*bridgePid) : std::nullopt;
   const std::string loadEnd = loadAverage();
+  // Clients that close with a close frame leave no connection error in the bridge's log; the bridge
+  // writes its line a moment after the client's close has completed.
+  std::optional<int> connectionErrors;
+  if (rig) {
+    std::this_thread::sleep_for(300ms);
+    connectionErrors =
+        countLines(rig->home.log(), {"error receiving message", "error sending websocket msg"});
+  }
 
   // Figures.
   std::vector<std::uint32_t> latencies;
@@ -302,6 +326,7 @@ int run(const LoadOptions& options) {
                   std::chrono::duration<double>(stopped - started).count());
     }
   }
+  if (connectionErrors) std::printf("bridge log: %d connection errors\n", *connectionErrors);
   std::printf("machine: load average %s at the end\n", loadEnd.c_str());
 
   if (replies != sent) problems.push_back(std::to_string(clientsMissingReplies) + " clients missing replies");
@@ -317,6 +342,8 @@ int run(const LoadOptions& options) {
     problems.push_back(std::to_string(clientsMissingPushes) + " clients missed pushes");
   if (stray > 0) problems.push_back(std::to_string(stray) + " pushes for objects nobody asked about");
   if (rig && rig->bridge->wait(0ms)) problems.push_back("the bridge ended during the run");
+  if (connectionErrors.value_or(0) > 0)
+    problems.push_back("the bridge logged " + std::to_string(*connectionErrors) + " connection errors");
   for (const auto& f : figures) {
     if (!f.error.empty()) {
       problems.push_back("first client error: " + f.error);
@@ -338,16 +365,11 @@ int run(const LoadOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace aerohub::load;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  auto parsed = parseOptions(args, programDirectory(argv[0]));
-  if (std::holds_alternative<HelpRequested>(parsed)) {
-    std::fputs(usageText(), stdout);
-    return 0;
-  }
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "aerohub_load: %s\n%s", error->c_str(), usageText());
-    return 2;
+  const auto parsed = parseOptions(argc, argv, programDirectory(argv[0]));
+  if (!parsed.options) {
+    std::fputs(parsed.text.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
   }
   std::fflush(stdout);
-  return run(std::get<LoadOptions>(parsed));
+  return run(*parsed.options);
 }

@@ -30,6 +30,7 @@ constexpr std::string_view kPushPrefix = R"({"response":"AiCraftData","object_id
 constexpr std::string_view kOwnAircraftPrefix = R"({"response":"OwnselfData")";
 constexpr auto kConnectTimeout = 20s;
 constexpr auto kPhasePoll = 5ms;
+constexpr auto kRequesterSlice = 50ms;
 
 bool isPush(std::string_view text) {
   return text.substr(0, kPushPrefix.size()) == kPushPrefix;
@@ -82,6 +83,8 @@ asio::awaitable<void> connect(WsStream& ws, std::uint16_t port, boost::system::e
   tcp.expires_after(kConnectTimeout);
   co_await tcp.async_connect(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port),
                              asio::redirect_error(asio::use_awaitable, ec));
+  // A request that follows a push leaves at once rather than after the push's acknowledgement.
+  if (!ec) tcp.socket().set_option(asio::ip::tcp::no_delay(true), ec);
   if (ec) co_return;
   co_await ws.async_handshake("127.0.0.1:" + std::to_string(port), "/sim_data",
                               asio::redirect_error(asio::use_awaitable, ec));
@@ -226,7 +229,9 @@ asio::awaitable<void> runAiRequester(RunControl& control, std::vector<std::uint6
       control.aiRequestsSent.fetch_add(1);
       next = (next + 1) % control.aiObjects.size();
       due += control.aiInterval;
-      co_await sleepUntil(due);
+      // In slices: a long interval must not outlast the run.
+      while (Clock::now() < due && !control.stopSending.load() && !control.abandon.load())
+        co_await sleepUntil(std::min(due, Clock::now() + kRequesterSlice));
     }
   }
   if (co_await waitFor(control.closeNow, control)) {

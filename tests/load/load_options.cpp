@@ -1,100 +1,87 @@
 #include "load_options.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+
 #include <cmath>
-#include <string_view>
 
 namespace aerohub::load {
 namespace {
 
-template <class T>
-std::optional<T> number(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+// CLI11's ranges let NaN through; a run length or a rate must be a real number.
+CLI::Validator finiteIn(double low, double high) {
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < low || value > high) {
+          return "value " + text + " is not a number from " + std::to_string(low) + " to " +
+                 std::to_string(high);
+        }
+        return {};
+      },
+      "NUMBER in [" + std::to_string(low) + " - " + std::to_string(high) + "]");
 }
 
 }  // namespace
 
-const char* usageText() {
-  return R"(Usage: aerohub_load [options]
-Loads the bridge with WebSocket clients polling "GetData" while the simulator stand-in streams and
-AI-aircraft data is pushed to every client, then reports throughput, latency, the bridge's memory and
-whether every reply and push arrived. Exits 0 only when nothing was missing and no client was dropped.
-
-Options:
-  --clients N          WebSocket clients (default 300)
-  --duration SECONDS   length of the polling run (default 60; fractions allowed)
-  --rate R             "GetData" per client and second (default 0: closed loop)
-  --threads N          client threads (default 2)
-  --ai-objects N       AI aircraft injected into the simulator (default 3; 0 asks for object 0, the
-                       user's aircraft)
-  --ai-interval MS     time between "RequestAIInfoData:" requests (default 250)
-  --aerohub PATH       the bridge program (default: next to this program)
-  --simhost PATH       the simulator stand-in (default: next to this program)
-  --ws-port P          use a bridge already serving on 127.0.0.1:P instead of starting one
-  --bridge-pid PID     that bridge's process, for its memory figures
-  --sim ADDRESS        that bridge's simulator (127.0.0.1:PORT), for injecting AI aircraft
-  --help               this text
-)";
-}
-
-std::variant<LoadOptions, HelpRequested, std::string> parseOptions(const std::vector<std::string>& args,
-                                                                   const std::string& programDir) {
+ParsedCommandLine parseOptions(int argc, const char* const* argv, const std::string& programDir) {
   LoadOptions o;
   o.aerohubPath = programDir + "/aerohub";
   o.simhostPath = programDir + "/simhost";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    if (name == "--help") return HelpRequested{};
-    if (i + 1 >= args.size()) return "missing value for " + name;
-    const std::string& value = args[++i];
-    const auto bad = [&] { return "invalid value for " + name + ": " + value; };
-    if (name == "--clients") {
-      auto n = number<int>(value);
-      if (!n || *n < 1 || *n > 100000) return bad();
-      o.clients = *n;
-    } else if (name == "--duration") {
-      auto s = number<double>(value);
-      if (!s || !std::isfinite(*s) || *s <= 0 || *s > 86400) return bad();
-      o.duration = std::chrono::milliseconds(static_cast<long long>(*s * 1000));
-    } else if (name == "--rate") {
-      auto r = number<double>(value);
-      if (!r || !std::isfinite(*r) || *r < 0 || *r > 100000) return bad();
-      o.rate = *r;
-    } else if (name == "--threads") {
-      auto n = number<int>(value);
-      if (!n || *n < 1 || *n > 64) return bad();
-      o.threads = *n;
-    } else if (name == "--ai-objects") {
-      auto n = number<int>(value);
-      if (!n || *n < 0 || *n > 100) return bad();
-      o.aiObjects = *n;
-    } else if (name == "--ai-interval") {
-      auto n = number<int>(value);
-      if (!n || *n < 10 || *n > 60000) return bad();
-      o.aiInterval = std::chrono::milliseconds(*n);
-    } else if (name == "--aerohub") {
-      o.aerohubPath = value;
-    } else if (name == "--simhost") {
-      o.simhostPath = value;
-    } else if (name == "--ws-port") {
-      auto p = number<std::uint16_t>(value);
-      if (!p || *p == 0) return bad();
-      o.wsPort = *p;
-    } else if (name == "--bridge-pid") {
-      auto p = number<int>(value);
-      if (!p || *p <= 0) return bad();
-      o.bridgePid = *p;
-    } else if (name == "--sim") {
-      o.simAddress = value;
-    } else {
-      return "unknown option " + name;
-    }
+  double durationSeconds = 60;
+  int aiIntervalMs = 250;
+  int wsPort = 0;
+  int bridgePid = 0;
+  std::string simAddress;
+
+  CLI::App app(
+      "Loads the bridge with WebSocket clients polling \"GetData\" while the simulator stand-in streams and\n"
+      "AI-aircraft data is pushed to every client, then reports throughput, latency, the bridge's memory "
+      "and\n"
+      "whether every reply and push arrived. Exits 0 only when nothing was missing and no client was "
+      "dropped.",
+      "aerohub_load");
+  app.option_defaults()->always_capture_default();
+  app.add_option("--clients", o.clients, "WebSocket clients")->check(CLI::Range(1, 100000));
+  app.add_option("--duration", durationSeconds, "length of the polling run in seconds (fractions allowed)")
+      ->check(finiteIn(0.001, 86400));
+  app.add_option("--rate", o.rate, "\"GetData\" per client and second; 0 polls in a closed loop")
+      ->check(finiteIn(0, 100000));
+  app.add_option("--threads", o.threads, "client threads")->check(CLI::Range(1, 64));
+  app.add_option("--ai-objects", o.aiObjects,
+                 "AI aircraft injected into the simulator; 0 asks for object 0, the user's aircraft")
+      ->check(CLI::Range(0, 100));
+  app.add_option("--ai-interval", aiIntervalMs, "milliseconds between \"RequestAIInfoData:\" requests")
+      ->check(CLI::Range(10, 60000));
+  app.add_option("--aerohub", o.aerohubPath, "the bridge program");
+  app.add_option("--simhost", o.simhostPath, "the simulator stand-in");
+  auto* port = app.add_option("--ws-port", wsPort,
+                              "use a bridge already serving on 127.0.0.1:PORT instead of "
+                              "starting one")
+                   ->check(CLI::Range(1, 65535))
+                   ->capture_default_str();
+  port->default_str("");
+  app.add_option("--bridge-pid", bridgePid, "that bridge's process, for its memory figures")
+      ->check(CLI::PositiveNumber)
+      ->needs(port)
+      ->default_str("");
+  app.add_option("--sim", simAddress, "that bridge's simulator (127.0.0.1:PORT), for injecting AI aircraft")
+      ->needs(port)
+      ->default_str("");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return {std::nullopt, app.help(), 0};
+  } catch (const CLI::ParseError& e) {
+    return {std::nullopt, "aerohub_load: " + std::string(e.what()) + "\nRun with --help for the options.\n",
+            2};
   }
-  if (!o.wsPort && (o.bridgePid || o.simAddress)) return "--bridge-pid and --sim go with --ws-port";
-  return o;
+  o.duration = std::chrono::milliseconds(static_cast<long long>(durationSeconds * 1000));
+  o.aiInterval = std::chrono::milliseconds(aiIntervalMs);
+  if (app.count("--ws-port") > 0) o.wsPort = static_cast<std::uint16_t>(wsPort);
+  if (app.count("--bridge-pid") > 0) o.bridgePid = bridgePid;
+  if (app.count("--sim") > 0) o.simAddress = simAddress;
+  return {o, {}, 0};
 }
 
 }  // namespace aerohub::load

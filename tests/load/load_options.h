@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
-#include <vector>
 
 namespace aerohub::load {
 
@@ -26,12 +24,14 @@ struct LoadOptions {
   std::string simhostPath;
 };
 
-struct HelpRequested {};
+// The options to run with, or what to print instead (help on standard output with status 0, a
+// refused command line on standard error with status 2).
+struct ParsedCommandLine {
+  std::optional<LoadOptions> options;
+  std::string text;
+  int exitCode = 0;
+};
 
-// The options, help, or the reason the command line was refused.
-std::variant<LoadOptions, HelpRequested, std::string> parseOptions(const std::vector<std::string>& args,
-                                                                   const std::string& programDir);
-
-const char* usageText();
+ParsedCommandLine parseOptions(int argc, const char* const* argv, const std::string& programDir);
 
 }  // namespace aerohub::load

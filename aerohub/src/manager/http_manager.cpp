@@ -1,11 +1,8 @@
 #include "manager/http_manager.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -15,11 +12,13 @@
 #include <cctype>
 
 #include "config/logger.h"
+#include "utils/form_codec.h"
+#include "utils/utf8.h"
+#include "ws/accept_loop.h"
 
 namespace aerohub {
 namespace {
 constexpr const char* kLogModule = "aerohub::manager::http_manager";
-constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -29,102 +28,6 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t kMaxBodyBytes = 64 << 20;
 constexpr std::string_view kRelayFailure =
     "Unhandled rejection: UnityHttpError { code: 503, message: \"Endpoint not available\" }";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// application/x-www-form-urlencoded: "+" is a space, "%XX" a byte; a stray "%" stays as it is.
-std::string formDecode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out.push_back(' ');
-    } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
-std::string formEncode(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
-}
-
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// UTF-8 with every malformed sequence replaced by U+FFFD.
-std::string lossyUtf8(std::string_view s) {
-  if (validUtf8(s)) return std::string(s);
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t len = 1;
-    for (std::size_t n = std::min<std::size_t>(4, s.size() - i); n >= 1; --n) {
-      if (validUtf8(s.substr(i, n))) {
-        len = n;
-        break;
-      }
-      if (n == 1) len = 0;
-    }
-    if (len == 0) {
-      appendUtf8(out, 0xFFFD);
-      ++i;
-    } else {
-      out.append(s.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -140,13 +43,14 @@ HttpResponse textReply(http::status status, unsigned version, std::string_view b
   return res;
 }
 
-// One request to the client application on a fresh connection; nothing when it fails.
+// One request to the client application on a fresh connection, all of it within the target's
+// time-out; nothing when it fails.
 asio::awaitable<std::optional<std::string>> relay(const RelayTarget& target, http::verb method,
                                                   std::string pathAndQuery, std::optional<std::string> body,
                                                   const char* name) {
   const auto executor = co_await asio::this_coro::executor;
+  const auto deadline = std::chrono::steady_clock::now() + target.timeout;
   boost::system::error_code ec;
-  tcp::resolver resolver(executor);
   beast::tcp_stream stream(executor);
   http::request<http::string_body> req{method, pathAndQuery, 11};
   req.set(http::field::host, target.host + ":" + std::to_string(target.port));
@@ -156,8 +60,17 @@ asio::awaitable<std::optional<std::string>> relay(const RelayTarget& target, htt
   if (body) req.body() = std::move(*body);
   req.prepare_payload();
 
-  const auto endpoints = co_await resolver.async_resolve(target.host, std::to_string(target.port),
-                                                         asio::redirect_error(asio::use_awaitable, ec));
+  // The stream's timer does not cover name resolution; a timer of its own cancels it. Its handler may
+  // run after this task has ended, so it shares the resolver.
+  auto resolver = std::make_shared<tcp::resolver>(executor);
+  asio::steady_timer resolveDeadline(executor, deadline);
+  resolveDeadline.async_wait([resolver](boost::system::error_code e) {
+    if (!e) resolver->cancel();
+  });
+  const auto endpoints = co_await resolver->async_resolve(target.host, std::to_string(target.port),
+                                                          asio::redirect_error(asio::use_awaitable, ec));
+  resolveDeadline.cancel();
+  stream.expires_at(deadline);
   if (!ec) co_await stream.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
   if (!ec) co_await http::async_write(stream, req, asio::redirect_error(asio::use_awaitable, ec));
   beast::flat_buffer buffer;
@@ -182,70 +95,66 @@ asio::awaitable<std::optional<std::string>> relay(const RelayTarget& target, htt
   co_return text;
 }
 
+// Requests on one connection until the caller closes it, stops keeping it alive or keeps it waiting.
+// The headers of the first request are due within the deadline the caller has set.
 template <typename Stream>
-asio::awaitable<void> serveConnection(Stream& stream, const RelayTarget& target) {
+asio::awaitable<void> serveConnection(Stream& stream, const RelayTarget& target,
+                                      const RelayServerTimeouts& t) {
+  auto& connection = beast::get_lowest_layer(stream);
   beast::flat_buffer buffer;
-  for (;;) {
+  for (bool first = true;; first = false) {
     boost::system::error_code ec;
+    if (!first) {
+      if (buffer.size() == 0) {
+        connection.expires_after(t.idle);
+        const std::size_t n = co_await stream.async_read_some(buffer.prepare(4096),
+                                                              asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) co_return;
+        buffer.commit(n);
+      }
+      connection.expires_after(t.headers);
+    }
     http::request_parser<http::string_body> parser;
     parser.body_limit(kMaxBodyBytes);
+    co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return;
+    connection.expires_after(t.idle);
     co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return;
+    // The relay keeps its own time.
+    connection.expires_never();
     const auto& req = parser.get();
     HttpResponse res = co_await handleRelayRequest(req, target);
     res.keep_alive(req.keep_alive());
+    connection.expires_after(t.idle);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
     if (ec || !req.keep_alive()) co_return;
   }
 }
 
-asio::awaitable<void> runPlainSession(tcp::socket socket, RelayTarget target) {
+asio::awaitable<void> runPlainSession(tcp::socket socket, RelayTarget target, RelayServerTimeouts timeouts) {
   beast::tcp_stream stream(std::move(socket));
-  co_await serveConnection(stream, target);
+  stream.expires_after(timeouts.headers);
+  co_await serveConnection(stream, target, timeouts);
   boost::system::error_code ec;
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
-asio::awaitable<void> runTlsSession(tcp::socket socket, RelayTarget target, asio::ssl::context& tls) {
+asio::awaitable<void> runTlsSession(tcp::socket socket, RelayTarget target, RelayServerTimeouts timeouts,
+                                    asio::ssl::context& tls) {
   beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), tls);
   boost::system::error_code ec;
-  beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
+  beast::get_lowest_layer(stream).expires_after(timeouts.headers);
   co_await stream.async_handshake(asio::ssl::stream_base::server,
                                   asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return;
-  beast::get_lowest_layer(stream).expires_never();
-  co_await serveConnection(stream, target);
+  co_await serveConnection(stream, target, timeouts);
+  // A caller that never answers the close notification does not hold the connection either.
+  beast::get_lowest_layer(stream).expires_after(timeouts.headers);
   co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
 }
 
 }  // namespace
-
-std::optional<QueryMap> parseQuery(std::string_view query) {
-  QueryMap map;
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (pair.empty()) continue;
-    const auto eq = pair.find('=');
-    std::string key = formDecode(pair.substr(0, eq));
-    std::string value = eq == std::string_view::npos ? std::string() : formDecode(pair.substr(eq + 1));
-    if (!validUtf8(key) || !validUtf8(value)) return std::nullopt;
-    map.insert_or_assign(std::move(key), std::move(value));
-  }
-  return map;
-}
-
-std::string forwardedQuery(const QueryMap& query) {
-  std::string out;
-  for (const auto& [key, value] : query) {
-    out += out.empty() ? '?' : '&';
-    out += formEncode(key);
-    out += '=';
-    out += formEncode(value);
-  }
-  return out;
-}
 
 std::string escapedBytes(std::string_view body) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -294,11 +203,9 @@ std::string decodeBody(std::string_view body, std::string_view contentType) {
     charset.erase(std::remove(charset.begin(), charset.end(), '"'), charset.end());
   }
   if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" || charset == "windows-1252") {
-    std::string out;
-    for (char c : body) appendUtf8(out, static_cast<unsigned char>(c));
-    return out;
+    return latin1ToUtf8(body);
   }
-  return lossyUtf8(body);
+  return toValidUtf8(body);
 }
 
 asio::awaitable<HttpResponse> handleRelayRequest(const HttpRequest& req, const RelayTarget& target) {
@@ -346,26 +253,12 @@ asio::awaitable<std::optional<std::string>> post_unity(const RelayTarget& target
   co_return co_await relay(target, http::verb::post, std::move(pathAndQuery), std::move(body), "post_unity");
 }
 
-asio::awaitable<void> runHttpServer(tcp::acceptor acceptor, RelayTarget target, asio::ssl::context* tls) {
-  for (;;) {
-    boost::system::error_code ec;
-    tcp::socket socket(asio::make_strand(acceptor.get_executor()));
-    co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == asio::error::operation_aborted) co_return;
-    if (ec) {
-      // Out of descriptors the next accept fails at once too: wait for connections to end instead of
-      // spinning.
-      asio::steady_timer pause(acceptor.get_executor(), kAcceptRetryPause);
-      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-      continue;
-    }
-    auto executor = socket.get_executor();
-    if (tls != nullptr) {
-      asio::co_spawn(executor, runTlsSession(std::move(socket), target, *tls), asio::detached);
-    } else {
-      asio::co_spawn(executor, runPlainSession(std::move(socket), target), asio::detached);
-    }
-  }
+asio::awaitable<void> runHttpServer(tcp::acceptor acceptor, RelayTarget target, asio::ssl::context* tls,
+                                    RelayServerTimeouts timeouts) {
+  co_await acceptConnections(acceptor, kLogModule, [&target, tls, timeouts](tcp::socket socket) {
+    return tls != nullptr ? runTlsSession(std::move(socket), target, timeouts, *tls)
+                          : runPlainSession(std::move(socket), target, timeouts);
+  });
 }
 
 }  // namespace aerohub

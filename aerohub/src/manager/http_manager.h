@@ -5,8 +5,8 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/http.hpp>
 
+#include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,16 +17,19 @@ namespace aerohub {
 struct RelayTarget {
   std::string host = "localhost";
   std::uint16_t port = 57700;
+  // How long one relayed request may take, from resolving the host to the answer's last byte.
+  std::chrono::milliseconds timeout = std::chrono::seconds(10);
   std::string base() const { return "http://" + host + ":" + std::to_string(port); }
 };
 
-using QueryMap = std::map<std::string, std::string>;
-
-// The query string as decoded pairs; nullopt when it cannot be read as such.
-std::optional<QueryMap> parseQuery(std::string_view query);
-// "?k=v&k2=v2" from the map, each key and value encoded again, so that what the caller sent as
-// data ("&", "=", "#") stays data in the forwarded request. Empty for an empty map.
-std::string forwardedQuery(const QueryMap& query);
+// How long the relay servers wait for their callers before closing the connection.
+struct RelayServerTimeouts {
+  // A keep-alive connection between requests; also bounds reading a body and writing an answer.
+  std::chrono::milliseconds idle = std::chrono::seconds(30);
+  // From the connection (or the first byte of a later request) to the end of the request's headers;
+  // the TLS handshake counts towards the first request.
+  std::chrono::milliseconds headers = std::chrono::seconds(10);
+};
 // The body as an escaped byte string for the log: b"text\n\xff".
 std::string escapedBytes(std::string_view body);
 // An answer body as UTF-8 text, decoded by the charset its content type declares.
@@ -46,6 +49,6 @@ boost::asio::awaitable<std::optional<std::string>> post_unity(const RelayTarget&
 
 // Serves the relay routes on a listening acceptor, plain or over TLS (`tls` set).
 boost::asio::awaitable<void> runHttpServer(boost::asio::ip::tcp::acceptor acceptor, RelayTarget target,
-                                           boost::asio::ssl::context* tls);
+                                           boost::asio::ssl::context* tls, RelayServerTimeouts timeouts = {});
 
 }  // namespace aerohub

@@ -6,16 +6,10 @@
 #include <string>
 #include <string_view>
 
+// The record modules check and cut their texts with these.
+#include "utils/utf8.h"
+
 namespace aerohub {
-
-// Whether `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view bytes);
-
-// Number of code points in well-formed UTF-8.
-std::size_t utf8Length(std::string_view text);
-
-// The first `count` code points of well-formed UTF-8.
-std::string_view utf8Prefix(std::string_view text, std::size_t count);
 
 // Reads packed little-endian fields one after another. The caller checks the total size first;
 // reading past the end is a programming error and yields zeros rather than touching memory.

@@ -1,6 +1,10 @@
 #include "fake_endpoint.h"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -87,23 +91,32 @@ HttpResult httpRequest(std::uint16_t port, const std::string& method, const std:
   req.prepare_payload();
   req.keep_alive(false);
   http::response<http::string_body> res;
-  beast::flat_buffer buffer;
-  boost::system::error_code ec;
   const tcp::endpoint at{asio::ip::make_address("127.0.0.1"), port};
-  if (tls) {
-    asio::ssl::context ctx(asio::ssl::context::tls_client);
-    ctx.set_verify_mode(asio::ssl::verify_none);  // the test's own throw-away certificate
-    beast::ssl_stream<tcp::socket> stream(io, ctx);
-    stream.next_layer().connect(at, ec);
-    if (!ec) stream.handshake(asio::ssl::stream_base::client, ec);
-    if (!ec) http::write(stream, req, ec);
-    if (!ec) http::read(stream, buffer, res, ec);
-  } else {
-    tcp::socket socket(io);
-    socket.connect(at, ec);
-    if (!ec) http::write(socket, req, ec);
-    if (!ec) http::read(socket, buffer, res, ec);
-  }
+  asio::ssl::context ctx(asio::ssl::context::tls_client);
+  ctx.set_verify_mode(asio::ssl::verify_none);  // the test's own throw-away certificate
+  beast::ssl_stream<beast::tcp_stream> stream(io, ctx);
+  auto& connection = beast::get_lowest_layer(stream);
+  // A server that never answers fails the request instead of the whole test run.
+  connection.expires_after(std::chrono::seconds(10));
+  boost::system::error_code ec;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        const auto step = [&] { return asio::redirect_error(asio::use_awaitable, ec); };
+        beast::flat_buffer buffer;
+        co_await connection.async_connect(at, step());
+        if (ec) co_return;
+        if (tls) {
+          co_await stream.async_handshake(asio::ssl::stream_base::client, step());
+          if (!ec) co_await http::async_write(stream, req, step());
+          if (!ec) co_await http::async_read(stream, buffer, res, step());
+        } else {
+          co_await http::async_write(connection, req, step());
+          if (!ec) co_await http::async_read(connection, buffer, res, step());
+        }
+      },
+      asio::detached);
+  io.run();
   if (ec) return result;
   result.status = static_cast<int>(res.result_int());
   result.body = res.body();

@@ -12,6 +12,9 @@ bool WsTestClient::connect(std::uint16_t port, const std::string& target, const 
   auto& stream = beast::get_lowest_layer(ws_);
   stream.expires_after(std::chrono::seconds(5));
   stream.socket().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+  // As the client application does: a request after a received push must not wait for its
+  // acknowledgement.
+  if (!ec) stream.socket().set_option(asio::ip::tcp::no_delay(true), ec);
   if (ec) return false;
   ws_.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
     for (const auto& [k, v] : headers) req.set(k, v);

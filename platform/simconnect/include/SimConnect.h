@@ -47,7 +47,11 @@
 #include <cstdint>
 
 #if defined(_WIN32)
+#if defined(SIMCONNECT_BUILDING_LIBRARY)
+#define SIMCONNECT_API __declspec(dllexport)
+#else
 #define SIMCONNECT_API __declspec(dllimport)
+#endif
 #else
 #define SIMCONNECT_API __attribute__((visibility("default")))
 #endif

@@ -1,13 +1,5 @@
 #include "connection.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +10,6 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 // A host that stops reading must not hang the caller's thread for ever.
 constexpr int kSendTimeoutSeconds = 5;
-
-bool isLoopbackV4(const std::string& host) {
-  in_addr addr{};
-  if (inet_pton(AF_INET, host.c_str(), &addr) != 1) return false;
-  return (ntohl(addr.s_addr) >> 24) == 127;
-}
 
 }  // namespace
 
@@ -52,7 +38,7 @@ std::optional<Endpoint> parseEndpoint(std::string_view text) {
     endpoint.host = "127.0.0.1";
   } else if (host == "::1") {
     endpoint.host = "::1";
-  } else if (isLoopbackV4(std::string(host))) {
+  } else if (Socket::isLoopbackV4(std::string(host))) {
     endpoint.host = std::string(host);
   } else {
     return std::nullopt;
@@ -93,54 +79,30 @@ std::size_t minimumMessageSize(DWORD id) {
 }
 
 std::unique_ptr<Connection> Connection::open(const Endpoint& endpoint, std::string_view name) {
-  const bool v6 = endpoint.host == "::1";
-  int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  std::unique_ptr<Connection> connection(new Connection(fd));
-  int rc;
-  if (v6) {
-    sockaddr_in6 addr{};
-    addr.sin6_family = AF_INET6;
-    addr.sin6_port = htons(endpoint.port);
-    addr.sin6_addr = in6addr_loopback;
-    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } else {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(endpoint.port);
-    if (inet_pton(AF_INET, endpoint.host.c_str(), &addr.sin_addr) != 1) return nullptr;
-    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  }
-  if (rc != 0) return nullptr;
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  timeval timeout{kSendTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  Socket socket = Socket::connect(endpoint.host, endpoint.port, kSendTimeoutSeconds);
+  if (!socket.valid()) return nullptr;
+  std::unique_ptr<Connection> connection(new Connection(std::move(socket)));
 
   auto hello = wire::Writer(wire::Op::kHello, 0).u32(wire::kMagic).u32(wire::kProtocolVersion).str(name);
   if (connection->send(std::move(hello).finish()) != S_OK) return nullptr;
   return connection;
 }
 
-Connection::~Connection() {
-  if (fd_ >= 0) ::close(fd_);
-}
+Connection::~Connection() = default;
 
 void Connection::drop() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  socket_.close();
 }
 
 HRESULT Connection::send(const std::vector<std::byte>& frame) {
-  if (fd_ < 0 || sendFailed_) return E_FAIL;
+  if (!socket_.valid() || sendFailed_) return E_FAIL;
   std::size_t sent = 0;
   while (sent < frame.size()) {
-    ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t n = socket_.send(frame.data() + sent, frame.size() - sent);
     if (n <= 0) {
       // A partly written frame leaves the stream unusable; what already arrived stays readable.
       sendFailed_ = true;
-      ::shutdown(fd_, SHUT_WR);
+      socket_.shutdownSend();
       return E_FAIL;
     }
     sent += static_cast<std::size_t>(n);
@@ -149,20 +111,19 @@ HRESULT Connection::send(const std::vector<std::byte>& frame) {
 }
 
 void Connection::fill() {
-  while (fd_ >= 0) {
+  while (socket_.valid()) {
     if (completeMessageSize()) return;
-    if (fd_ < 0) return;
+    if (!socket_.valid()) return;
     if (inputStart_ > 0 && inputStart_ * 2 >= input_.size()) {
       input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(inputStart_));
       inputStart_ = 0;
     }
     const std::size_t old = input_.size();
     input_.resize(old + kReadChunk);
-    ssize_t n = ::recv(fd_, input_.data() + old, kReadChunk, MSG_DONTWAIT);
+    const std::ptrdiff_t n = socket_.receive(input_.data() + old, kReadChunk);
     input_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n > 0) continue;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n == Socket::kWouldBlock) return;
     // End of stream or a socket error: the host is gone; what is buffered can still be handed out.
     drop();
   }
@@ -197,7 +158,7 @@ std::optional<std::size_t> Connection::completeMessageSize() {
 
 HRESULT Connection::next(SIMCONNECT_RECV** message, DWORD* size) {
   auto length = completeMessageSize();
-  if (!length && fd_ >= 0) {
+  if (!length && socket_.valid()) {
     fill();
     length = completeMessageSize();
   }

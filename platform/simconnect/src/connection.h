@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SimConnect.h"
 #include "simconnect_wire.h"
+#include "socket.h"
 
 namespace simconnect {
 
@@ -45,15 +47,15 @@ class Connection {
   // S_OK with the next complete message; E_FAIL when none is waiting.
   HRESULT next(SIMCONNECT_RECV** message, DWORD* size);
   // True once requests can no longer be sent.
-  bool broken() const { return fd_ < 0 || sendFailed_; }
+  bool broken() const { return !socket_.valid() || sendFailed_; }
 
  private:
-  explicit Connection(int fd) : fd_(fd) {}
+  explicit Connection(Socket socket) : socket_(std::move(socket)) {}
   void fill();
   void drop();
   std::optional<std::size_t> completeMessageSize();
 
-  int fd_;
+  Socket socket_;
   bool sendFailed_ = false;
   std::uint32_t lastSendId_ = 0;
   std::vector<std::byte> input_;

@@ -1,6 +1,8 @@
 // The loopback protocol's framing and the host address the client accepts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "connection.h"
 #include "simconnect_wire.h"
 
@@ -63,17 +65,31 @@ TEST(Endpoint, OnlyLoopbackAddressesWithAPortAreTaken) {
   }
 }
 
+// Sets SIMCONNECT_HOST for this process; nullptr removes it.
+void setHostVariable(const char* value) {
+#if defined(_WIN32)
+  // An empty value removes the variable.
+  ::_putenv_s("SIMCONNECT_HOST", value == nullptr ? "" : value);
+#else
+  if (value == nullptr) {
+    ::unsetenv("SIMCONNECT_HOST");
+  } else {
+    ::setenv("SIMCONNECT_HOST", value, 1);
+  }
+#endif
+}
+
 TEST(Endpoint, TheEnvironmentChoosesTheHostAndTheDefaultIsLoopback) {
-  ::unsetenv("SIMCONNECT_HOST");
+  setHostVariable(nullptr);
   auto fallback = endpointFromEnvironment();
   ASSERT_TRUE(fallback);
   EXPECT_EQ(fallback->host, "127.0.0.1");
   EXPECT_EQ(fallback->port, SIMCONNECT_DEFAULT_PORT);
-  ::setenv("SIMCONNECT_HOST", "127.0.0.1:4242", 1);
+  setHostVariable("127.0.0.1:4242");
   EXPECT_EQ(endpointFromEnvironment()->port, 4242);
-  ::setenv("SIMCONNECT_HOST", "192.0.2.7:4242", 1);
+  setHostVariable("192.0.2.7:4242");
   EXPECT_FALSE(endpointFromEnvironment());
-  ::unsetenv("SIMCONNECT_HOST");
+  setHostVariable(nullptr);
 }
 
 TEST(Messages, KindsHaveTheirHeaderAsSmallestSize) {

@@ -1,5 +1,5 @@
-// libSkyherd.so loaded by path, the way the client application loads it: every export bound by its
-// exported name. Each load is fresh: the library is unloaded again when the object goes.
+// libSkyherd.so (Skyherd.dll) loaded by path, the way the client application loads it: every export bound by
+// its exported name. Each load is fresh: the library is unloaded again when the object goes.
 #ifndef SKYHERD_TESTS_SKYHERD_API_H
 #define SKYHERD_TESTS_SKYHERD_API_H
 
@@ -81,12 +81,20 @@ namespace skyherd::test {
   X(getInstalledLiveryCount)        \
   X(dumpInstalledLiveries)
 
-// The four exports bound by their decorated names.
+// The four exports bound by their decorated names (on Windows, the platform compiler's).
+#if defined(_WIN32)
+#define SKYHERD_DECORATED_EXPORTS(X)                   \
+  X(setEngineStartup, "?setEngineStartup@@YAHH@Z")     \
+  X(updateCom1A380, "?updateCom1A380@@YAHH@Z")         \
+  X(updateCom1MSFS2020, "?updateCom1MSFS2020@@YAHH@Z") \
+  X(updateCom2MSFS2020, "?updateCom2MSFS2020@@YAHH@Z")
+#else
 #define SKYHERD_DECORATED_EXPORTS(X)               \
   X(setEngineStartup, "_Z16setEngineStartupi")     \
   X(updateCom1A380, "_Z14updateCom1A380i")         \
   X(updateCom1MSFS2020, "_Z18updateCom1MSFS2020i") \
   X(updateCom2MSFS2020, "_Z18updateCom2MSFS2020i")
+#endif
 
 class SkyherdApi {
  public:

@@ -2,12 +2,11 @@
 #ifndef TALVOX_TESTS_LEXICON_FIXTURE_H
 #define TALVOX_TESTS_LEXICON_FIXTURE_H
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,9 +40,13 @@ inline std::vector<std::uint8_t> binaryLexicon(const Entries& entries) {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvox-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    // A fresh name, created by this call and no other (create_directory fails on an existing one).
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = std::filesystem::temp_directory_path() / ("talvox-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) return;
+    }
+    std::abort();
   }
   ~TempDir() {
     std::error_code ignored;

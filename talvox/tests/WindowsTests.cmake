@@ -1,0 +1,25 @@
+# Tests only the Windows build has: Talvox.dll loaded by a Windows program, and the Windows library
+# against the Linux library of the same run (support/parity.h). The Linux side is the parity dump
+# program of the Linux build folder, which cmake/TalvoxHostResources.cmake keeps built.
+set(talvox_parity_dir ${CMAKE_CURRENT_BINARY_DIR}/parity)
+add_test(NAME talvox_parity_linux_dump
+         COMMAND ${CORVANE_HOST_BUILD_DIR}/bin/talvox_parity_dump ${talvox_parity_dir}/linux)
+set_tests_properties(talvox_parity_linux_dump PROPERTIES FIXTURES_SETUP talvox_parity LABELS "unit;talvox")
+
+set(talvox_exports_sources ${PROJECT_SOURCE_DIR}/talvox/src/exports.cpp
+                           ${PROJECT_SOURCE_DIR}/talvox/src/exports_synthesis.cpp)
+add_executable(talvox_parity_test parity_test.cpp support/parity.cpp ${talvox_exports_sources})
+target_include_directories(talvox_parity_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(talvox_parity_test PRIVATE talvox_core GTest::gtest GTest::gtest_main corvane_warnings)
+add_test(NAME talvox_parity_test COMMAND talvox_parity_test)
+
+# Loads Talvox.dll at run time and links nothing of it.
+add_executable(talvox_library_test library_windows_test.cpp)
+target_include_directories(talvox_library_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(talvox_library_test PRIVATE GTest::gtest GTest::gtest_main corvane_warnings)
+add_dependencies(talvox_library_test Talvox)
+add_test(NAME talvox_library_test COMMAND talvox_library_test)
+
+set_tests_properties(talvox_parity_test talvox_library_test PROPERTIES
+  FIXTURES_REQUIRED talvox_parity LABELS "unit;talvox"
+  ENVIRONMENT "TALVOX_PARITY_LINUX_DIR=${talvox_parity_dir}/linux;TALVOX_PARITY_WINDOWS_DIR=${talvox_parity_dir}/windows")

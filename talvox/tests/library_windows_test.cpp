@@ -1,0 +1,152 @@
+// Talvox.dll as a Windows program meets it: loaded by name, looked up by name, speaking into a WAV
+// file that matches the Linux library's, and talking through the debugger output service.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/debug_output_capture.h"
+#include "support/lexicon_fixture.h"
+#include "support/parity.h"
+
+namespace {
+
+std::string narrow(const wchar_t* wide) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+  return utf8;
+}
+
+std::mutex recordLock;
+std::vector<std::string> calls;  // "W:" or "A:" and the string, as the library called the service
+void(WINAPI* realOutputA)(LPCSTR) = nullptr;
+void(WINAPI* realOutputW)(LPCWSTR) = nullptr;
+
+void WINAPI recordA(LPCSTR text) {
+  {
+    std::lock_guard lock(recordLock);
+    calls.push_back("A:" + std::string(text));
+  }
+  realOutputA(text);
+}
+
+void WINAPI recordW(LPCWSTR text) {
+  {
+    std::lock_guard lock(recordLock);
+    calls.push_back("W:" + narrow(text));
+  }
+  realOutputW(text);
+}
+
+// Points the library's imports of the two debug-string functions at the recorders above.
+bool interceptDebugOutput(HMODULE library) {
+  auto* base = reinterpret_cast<std::uint8_t*>(library);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  int found = 0;
+  for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       module->Name != 0; ++module) {
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const char* name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
+      void* replacement = nullptr;
+      if (std::strcmp(name, "OutputDebugStringA") == 0) {
+        realOutputA = reinterpret_cast<decltype(realOutputA)>(slots->u1.Function);
+        replacement = reinterpret_cast<void*>(&recordA);
+      } else if (std::strcmp(name, "OutputDebugStringW") == 0) {
+        realOutputW = reinterpret_cast<decltype(realOutputW)>(slots->u1.Function);
+        replacement = reinterpret_cast<void*>(&recordW);
+      } else {
+        continue;
+      }
+      DWORD previous = 0;
+      ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
+      ++found;
+    }
+  }
+  return found == 2;
+}
+
+template <class F>
+F exported(HMODULE library, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+
+TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
+  HMODULE library = ::LoadLibraryW(L"Talvox.dll");
+  ASSERT_NE(library, nullptr) << ::GetLastError();
+  for (const char* name :
+       {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
+        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_TextToFile",
+        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown", "Talvox_SpeakableAtcText"}) {
+    EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
+  }
+  ASSERT_TRUE(interceptDebugOutput(library));
+  talvox::testing::DebugOutputCapture debugger;
+
+  const auto init = exported<int32_t (*)(int32_t, int32_t)>(library, "Talvox_InitPhonemizerFromResource");
+  const auto toIpa = exported<int32_t (*)(const char*, char*, int32_t)>(library, "Talvox_TextToIPA");
+  const auto setEspeak = exported<int32_t (*)(const char*, const char*)>(library, "Talvox_SetEspeakPath");
+  const auto load = exported<uint64_t (*)(int32_t, int32_t)>(library, "Talvox_LoadEmbeddedModel");
+  const auto toFile = exported<int32_t (*)(uint64_t, const char*, int32_t, float, float, float, const char*)>(
+      library, "Talvox_TextToFile");
+  const auto shutdown = exported<void (*)()>(library, "Talvox_Shutdown");
+
+  talvox::testing::TempDir dir;
+  EXPECT_EQ(init(1003, 9999), -2);
+  EXPECT_EQ(setEspeak(dir.path("missing.exe").c_str(), nullptr), -2);
+  EXPECT_EQ(init(1003, 1004), 0);
+  char buffer[64];
+  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 21);
+  EXPECT_STREQ(buffer, "həlˈoʊ, wˈɜːld.");
+  const uint64_t voice = load(1001, 22050);
+  ASSERT_NE(voice, 0U);
+  const std::string wav = dir.path("speech.wav");
+  EXPECT_EQ(toFile(voice, talvox::testing::kParitySpeech, talvox::testing::kParitySpeaker, 0.333F, 1.0F,
+                   0.333F, wav.c_str()),
+            0);
+  shutdown();
+  const std::string delivered = debugger.finish();
+
+  // Wide strings from the export layer and the pipeline, narrow ones from the phonemizer; no GPU
+  // provider module here, so the runtime setup says so.
+  const std::vector<std::string> expected{
+      "W:[Talvox] Failed to load phoneme config resource.\n",
+      "A:[Phonemizer] espeak-ng not found at path\n",
+      "W:[Talvox] Failed to enable espeak-ng mode.\n",
+      "W:[Talvox] Phonemizer initialized from resources.\n",
+      "W:[Talvox] DML provider not found, using CPU.\n",
+  };
+  std::string texts;
+  for (const std::string& call : expected) texts += call.substr(2);
+  {
+    std::lock_guard lock(recordLock);
+    EXPECT_EQ(calls, expected);
+  }
+  EXPECT_EQ(delivered, texts);
+
+  // The same speech as the Linux library's, from the same run (support/parity.h).
+  const char* linuxDump = std::getenv("TALVOX_PARITY_LINUX_DIR");
+  ASSERT_NE(linuxDump, nullptr);
+  const auto comparison = talvox::testing::compareWavs(talvox::testing::parityWav(linuxDump, 1001), wav);
+  EXPECT_TRUE(comparison.sameHeader);
+  EXPECT_GT(comparison.samples, 22050U);
+  EXPECT_LE(comparison.largest, talvox::testing::kParityToleranceLsb);
+  EXPECT_TRUE(::FreeLibrary(library));
+}
+
+}  // namespace
