@@ -386,15 +386,15 @@ class Demo {
     }
     const auto [latitude, longitude] = fromLocal(spot, airport_->latitude, airport_->longitude);
     const double altitude = airport_->elevationFeet + 1000.0;
-    constexpr int kRequestId = 1;
-    if (injectAircraft(kRequestId, options_.aircraftTitle.c_str(), "N77DM", altitude, latitude, longitude,
-                       heading, 0, 0, 140, 0) != SKYHERD_OK) {
+    if (injectAircraft(kInjectRequestId, options_.aircraftTitle.c_str(), "N77DM", altitude, latitude,
+                       longitude, heading, 0, 0, 140, 0) != SKYHERD_OK) {
       return fail("injectAircraft was not sent (is the title \"" + options_.aircraftTitle + "\" too long?)");
     }
     term_.line("  injectAircraft(\"" + options_.aircraftTitle + "\", N77DM) at " +
                formatPosition(latitude, longitude) + ", " + std::to_string(static_cast<int>(altitude)) +
                " ft, heading " + std::to_string(static_cast<int>(heading)));
-    if (!pumpUntil([&] { return (objectId_ = getRegisteredObjectId(kRequestId)) != 0; }, 10s)) {
+    injectSent_ = true;
+    if (!pumpUntil([&] { return (objectId_ = getRegisteredObjectId(kInjectRequestId)) != 0; }, 10s)) {
       return fail("the simulator assigned no object id within 10 s (does it know \"" +
                   options_.aircraftTitle + "\"?)");
     }
@@ -471,6 +471,15 @@ class Demo {
   }
 
   void cleanUp() {
+    // Stopped between the injection and its answer: the id is still on its way, and the aircraft is
+    // ours to remove all the same.
+    if (injectSent_ && objectId_ == 0) {
+      const auto deadline = Clock::now() + 3s;
+      while (Clock::now() < deadline && (objectId_ = getRegisteredObjectId(kInjectRequestId)) == 0) {
+        if (getNextDispatch() == SKYHERD_NO_MESSAGE) std::this_thread::sleep_for(10ms);
+      }
+    }
+    injectSent_ = false;
     if (objectId_ != 0) {
       const bool removed = removeAircraft(objectId_) == SKYHERD_OK;
       removedAircraft_ = removed;
@@ -495,6 +504,8 @@ class Demo {
   std::optional<demo::Airport> airport_;
   fs::path svgPath_;
   fs::path wavPath_;
+  static constexpr int kInjectRequestId = 1;
+  bool injectSent_ = false;
   int32_t objectId_ = 0;
   bool removedAircraft_ = false;
 };

@@ -3,7 +3,19 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 namespace aerohub {
+namespace {
+// Group 1 and group 2, levels 1 and 2: where a keyboard's own symbols live.
+constexpr std::size_t kColumnsSearched = 4;
+
+// The keypad's second level is its Num Lock level, the same key's other meaning, never a
+// different key's symbol reached through Shift.
+bool isKeypadSymbol(std::uint32_t symbol) {
+  return symbol >= XK_KP_Space && symbol <= XK_KP_Equal;
+}
+}  // namespace
 
 std::vector<std::uint32_t> keySymsForVirtualKey(std::uint32_t virtualKey) {
   if (virtualKey >= vk::kLetterA && virtualKey <= vk::kLetterA + 25)
@@ -152,6 +164,34 @@ unsigned pointerButtonForVirtualKey(std::uint32_t virtualKey) {
     default:
       return 0;
   }
+}
+
+// A symbol is looked for in the lowest column that has it anywhere, as Xlib's own symbol to code
+// lookup does, so '<' on the comma key's shifted level does not shadow the ISO key. Keypad symbols
+// count in every column: the standard keypad's decimal point is KP_Decimal on its Num Lock level
+// while some keyboards' extra key carries it first.
+std::array<KeyCodeSet, kVirtualKeyCount> keyCodesForVirtualKeys(const KeyboardMapping& mapping) {
+  std::array<KeyCodeSet, kVirtualKeyCount> result;
+  if (mapping.perCode <= 0 || mapping.minCode < 0) return result;
+  const auto perCode = static_cast<std::size_t>(mapping.perCode);
+  const auto minCode = static_cast<std::size_t>(mapping.minCode);
+  const std::size_t columns = std::min<std::size_t>(perCode, kColumnsSearched);
+  const std::size_t endCode = std::min(minCode + mapping.symbols.size() / perCode, kKeyCodeCount);
+  for (std::uint32_t virtualKey = 0; virtualKey < kVirtualKeyCount; ++virtualKey) {
+    for (std::uint32_t wanted : keySymsForVirtualKey(virtualKey)) {
+      for (std::size_t column = 0; column < columns; ++column) {
+        bool found = false;
+        for (std::size_t code = minCode; code < endCode; ++code) {
+          if (mapping.symbols[(code - minCode) * perCode + column] == wanted) {
+            result[virtualKey].set(code);
+            found = true;
+          }
+        }
+        if (found && !isKeypadSymbol(wanted)) break;
+      }
+    }
+  }
+  return result;
 }
 
 }  // namespace aerohub

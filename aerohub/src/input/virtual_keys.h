@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace aerohub {
@@ -79,6 +82,21 @@ inline constexpr std::uint32_t kOem102 = 0xE2;  // <> of the ISO keyboard
 // The X key symbols that stand for a virtual-key code; a code shared by two keys (Shift, Return)
 // lists both. Empty for codes that name no keyboard key: those never read as down.
 std::vector<std::uint32_t> keySymsForVirtualKey(std::uint32_t virtualKey);
+
+// A keyboard mapping as the X server hands it out: `perCode` symbols for each key code from
+// `minCode` on, in the server's column order.
+struct KeyboardMapping {
+  int minCode = 0;
+  int perCode = 0;
+  std::span<const unsigned long> symbols;
+};
+
+inline constexpr std::size_t kVirtualKeyCount = 256;
+inline constexpr std::size_t kKeyCodeCount = 256;
+using KeyCodeSet = std::bitset<kKeyCodeCount>;
+
+// For each virtual-key code, the key codes whose press reads as that code under this mapping.
+std::array<KeyCodeSet, kVirtualKeyCount> keyCodesForVirtualKeys(const KeyboardMapping& mapping);
 
 // The X pointer button behind a mouse virtual-key code (the side buttons are X buttons 8 and 9),
 // or 0 when the code is not a mouse button.

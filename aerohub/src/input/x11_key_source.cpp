@@ -4,9 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
-#include <algorithm>
 #include <array>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,10 +16,6 @@
 namespace aerohub {
 namespace {
 constexpr const char* kLogModule = "aerohub::input::x11_key_source";
-
-constexpr std::uint32_t kVirtualKeyCount = 256;
-// Group 1 and group 2, levels 1 and 2: where a keyboard's own symbols live.
-constexpr int kColumnsSearched = 4;
 
 // Protocol errors (a pointer device that vanished) must not reach Xlib's default handler, which
 // ends the process; the failed query simply reads as up.
@@ -52,7 +48,7 @@ struct X11KeySource::Connection {
   int pointerDevice = -1;  // the XInput 2 master pointer, or -1 for the core pointer query
   int xkbEventBase = -1;
   bool mappingStale = true;
-  std::array<std::bitset<256>, kVirtualKeyCount> keyCodesByVirtualKey;
+  std::array<KeyCodeSet, kVirtualKeyCount> keyCodesByVirtualKey;
 
   static std::unique_ptr<Connection> open(const std::string& name) {
     installErrorHandlersOnce();
@@ -119,33 +115,22 @@ struct X11KeySource::Connection {
     }
   }
 
-  // Each symbol is looked for in the lowest column that has it anywhere, as Xlib's own symbol to
-  // code lookup does, so '<' on the comma key's shifted level does not shadow the ISO key.
   void rebuildKeyCodes() {
     mappingStale = false;
-    for (auto& codes : keyCodesByVirtualKey) codes.reset();
     Display* d = display.get();
     int minCode = 0;
     int maxCode = 0;
     XDisplayKeycodes(d, &minCode, &maxCode);
     int perCode = 0;
-    KeySym* symbols = XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
-    if (symbols == nullptr) return;
-    const int columns = std::min(perCode, kColumnsSearched);
-    for (std::uint32_t virtualKey = 0; virtualKey < kVirtualKeyCount; ++virtualKey) {
-      for (std::uint32_t wanted : keySymsForVirtualKey(virtualKey)) {
-        for (int column = 0; column < columns; ++column) {
-          bool found = false;
-          for (int code = minCode; code <= maxCode; ++code) {
-            if (symbols[(code - minCode) * perCode + column] == wanted) {
-              keyCodesByVirtualKey[virtualKey].set(static_cast<std::size_t>(code));
-              found = true;
-            }
-          }
-          if (found) break;
-        }
-      }
+    const int codeCount = maxCode - minCode + 1;
+    KeySym* symbols = XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), codeCount, &perCode);
+    if (symbols == nullptr) {
+      for (auto& codes : keyCodesByVirtualKey) codes.reset();
+      return;
     }
+    const std::span<const KeySym> table(
+        symbols, static_cast<std::size_t>(codeCount) * static_cast<std::size_t>(perCode));
+    keyCodesByVirtualKey = keyCodesForVirtualKeys({minCode, perCode, table});
     XFree(symbols);
   }
 

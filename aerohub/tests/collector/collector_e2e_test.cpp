@@ -43,6 +43,17 @@ TEST(CollectorEndToEnd, GetDataAnswersNoDataThenTheMovingAircraft) {
   }));
   EXPECT_NE(later["payload"]["latitude"], first["payload"]["latitude"]);
   EXPECT_EQ(count(rig.home().log(), "SimCollector: error seen from dispatch: SimConnectException(1)"), 1U);
+
+  // The stand-in's clock moved by its operator reaches the client: 45296 s is 12:34.
+  EXPECT_EQ(rig.control("set 0 \"ZULU TIME\" 45296"), "ok");
+  json moved;
+  EXPECT_TRUE(eventually([&] {
+    rig.control("step 1");
+    client.send("GetData");
+    moved = json::parse(client.receive().value_or("{}"), nullptr, false);
+    return moved.is_object() && moved.contains("payload") && moved["payload"]["zulu_hour"] == 12;
+  }));
+  EXPECT_EQ(moved["payload"]["zulu_minute"], 34);
 }
 
 TEST(CollectorEndToEnd, AiDataIsPushedToEveryConnectedClient) {
@@ -95,14 +106,21 @@ TEST(CollectorEndToEnd, AKilledSimulatorLeavesTheBridgeServing) {
   SimAndBridge rig("simkilled");
   WsTestClient client;
   ASSERT_TRUE(client.connect(rig.wsPort()));
-  const json last = rig.firstSample(client);
+  rig.firstSample(client);
   rig.killSimulator();
   client.send("RequestAIInfoData:5");
   ASSERT_TRUE(eventually([&] {
     return rig.home().log().find("SimCollector: unable to request AI data for 5") != std::string::npos;
   }));
-  client.send("GetData");
-  EXPECT_EQ(json::parse(client.receive().value_or("{}")), last) << "the last sample stays";
+  // Samples sent before the kill may still arrive until then; once it is seen, nothing replaces the last.
+  const auto answer = [&] {
+    client.send("GetData");
+    return json::parse(client.receive().value_or(""), nullptr, /*allow_exceptions=*/false);
+  };
+  const json last = answer();
+  ASSERT_TRUE(last.is_object()) << "a sample stays";
+  EXPECT_EQ(last["response"], "OwnselfData");
+  EXPECT_EQ(answer(), last) << "the last sample stays";
   client.send("ping");
   EXPECT_EQ(client.receive().value_or(""), "pong");
   EXPECT_FALSE(rig.bridge().wait(100ms)) << "still running";

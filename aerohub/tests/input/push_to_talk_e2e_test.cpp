@@ -36,6 +36,7 @@ const std::string kToggleOnTop = R"({"response":"ToggleOnTop"})";
 constexpr int kKeyA = 0x41;
 constexpr int kKeyB = 0x42;
 constexpr int kF5 = 0x74;
+constexpr int kNumpadDecimal = 0x6E;
 
 class PushToTalkEndToEnd : public ::testing::Test {
  protected:
@@ -56,7 +57,24 @@ class PushToTalkEndToEnd : public ::testing::Test {
                                                  << first << "," << second << "," << toggle << ",0,0]}";
   }
 
+  // Holding one relay port keeps the bridge to its WebSocket server, with no TLS files needed.
+  void holdRelayPort() {
+    boost::system::error_code ignored;
+    relayBlocker_.open(boost::asio::ip::tcp::v4(), ignored);
+    relayBlocker_.bind({boost::asio::ip::make_address("127.0.0.1"), 57698}, ignored);
+    relayBlocker_.listen(boost::asio::socket_base::max_listen_connections, ignored);
+  }
+
+  void connect(WsTestClient& client) {
+    ASSERT_TRUE(waitForPort(simPort_, 20s)) << "no WebSocket on port " << simPort_;
+    ASSERT_TRUE(client.connect(simPort_));
+    // The reply shows the connection is registered, so it will hear the pushes.
+    client.send("ping");
+    ASSERT_EQ(client.receive(10s), "pong");
+  }
+
   void startBridge() {
+    holdRelayPort();
     bridge_ = std::make_unique<ChildProcess>(AEROHUB_EXECUTABLE, std::vector<std::string>{}, home_.workDir,
                                              std::vector<std::string>{});
     bridgeStarted_ = std::chrono::steady_clock::now();
@@ -72,7 +90,16 @@ class PushToTalkEndToEnd : public ::testing::Test {
     EXPECT_EQ(xdotool_->wait(20s), 0);
     xdotool_.reset();
   }
+  // A bound key held and let go: the microphone goes on, then off.
+  void expectHoldHeard(WsTestClient& client, const std::string& key) {
+    runXdotool({"keydown", key, "sleep", "0.8", "keyup", key});
+    EXPECT_EQ(client.receive(10s), kOn);
+    EXPECT_EQ(client.receive(10s), kOff);
+    expectXdotoolDone();
+  }
 
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor relayBlocker_{io_};
   XvfbServer xvfb_;
   std::uint16_t simPort_ = freePort();
   BridgeHome home_{simPort_, "push-to-talk"};
@@ -82,27 +109,12 @@ class PushToTalkEndToEnd : public ::testing::Test {
 };
 
 TEST_F(PushToTalkEndToEnd, HeldKeysReachTheClientAndReloadedBindingsTakeOver) {
-  // Holding one relay port keeps the bridge to its WebSocket server, with no TLS files needed.
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor relayBlocker(io);
-  boost::system::error_code ignored;
-  relayBlocker.open(boost::asio::ip::tcp::v4(), ignored);
-  relayBlocker.bind({boost::asio::ip::make_address("127.0.0.1"), 57698}, ignored);
-  relayBlocker.listen(boost::asio::socket_base::max_listen_connections, ignored);
-
   writeConfig(kKeyA, 0, kF5);
   startBridge();
-  ASSERT_TRUE(waitForPort(simPort_, 20s)) << "no WebSocket on port " << simPort_;
   WsTestClient client;
-  ASSERT_TRUE(client.connect(simPort_));
-  // The reply shows the connection is registered, so it will hear the pushes.
-  client.send("ping");
-  ASSERT_EQ(client.receive(10s), "pong");
+  ASSERT_NO_FATAL_FAILURE(connect(client));
 
-  runXdotool({"keydown", "a", "sleep", "0.8", "keyup", "a"});
-  EXPECT_EQ(client.receive(10s), kOn);
-  EXPECT_EQ(client.receive(10s), kOff);
-  expectXdotoolDone();
+  expectHoldHeard(client, "a");
 
   // The hotkey is quiet during the bridge's first second.
   std::this_thread::sleep_until(bridgeStarted_ + 1500ms);
@@ -124,6 +136,17 @@ TEST_F(PushToTalkEndToEnd, HeldKeysReachTheClientAndReloadedBindingsTakeOver) {
 
   EXPECT_FALSE(bridge_->wait(0ms).has_value()) << "the bridge ended";
   EXPECT_NE(home_.log().find("key states are read from X display"), std::string::npos);
+}
+
+// The standard keypad's point key carries KP_Decimal on its Num Lock level only; some keyboards
+// have another key with it first. Pressed by its first symbol, which only that key has.
+TEST_F(PushToTalkEndToEnd, TheKeypadPointKeyIsHeardAsTheDecimalBinding) {
+  writeConfig(kNumpadDecimal, 0, 0);
+  startBridge();
+  WsTestClient client;
+  ASSERT_NO_FATAL_FAILURE(connect(client));
+
+  expectHoldHeard(client, "KP_Delete");
 }
 
 }  // namespace

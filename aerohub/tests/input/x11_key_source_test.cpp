@@ -81,6 +81,8 @@ const KeyCase kKeyCases[] = {
     KeyCase{"numpad_add", vk::kAdd, XK_KP_Add, 0, {vk::kOemPlus}},
     KeyCase{"numpad_multiply", vk::kMultiply, XK_KP_Multiply, 0, {}},
     KeyCase{"numpad_decimal", vk::kDecimal, XK_KP_Decimal, 0, {vk::kOemPeriod, vk::kDelete}},
+    // The standard keypad's point key, found by its first symbol: KP_Decimal is its Num Lock level.
+    KeyCase{"numpad_point_key", vk::kDecimal, XK_KP_Delete, 0, {vk::kOemPeriod, vk::kDelete}},
     KeyCase{"numpad_enter_is_return", vk::kReturn, XK_KP_Enter, 0, {}},
     KeyCase{"insert_is_not_numpad_0", vk::kInsert, XK_Insert, 0, {vk::kNumpad0}},
     // '<' is also the shifted comma; the ISO key is the one whose first symbol it is.

@@ -90,7 +90,8 @@ Airport generateAirport(const std::string& icao, std::size_t taxiPaths) {
       .set("LONGITUDE", longitude)
       .set("ALTITUDE", elevation)
       .set("MAGVAR", 2.5)
-      .text("NAME", "Synthetic " + icao)
+      // One name, as the file form has: the short field is the same text (it fits).
+      .text("NAME", "Synthetic airport " + icao)
       .text("NAME64", "Synthetic airport " + icao)
       .text("ICAO", icao)
       .text("REGION", "ZZ");

@@ -1,6 +1,8 @@
 #include "control.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -59,6 +61,15 @@ std::string setVariable(ControlContext& context, const std::vector<std::string>&
     unit = findUnit(words[4]);
     if (unit == nullptr) return "error unknown unit " + words[4];
   }
+  // The clock is the operator's to move; the date stays.
+  if (!variable->isLocal() && variable->spec->special == Special::kZuluTime) {
+    const Unit* from = unitFor(*variable->spec, unit);
+    if (from == nullptr) return "error unit does not fit " + words[2];
+    const double seconds = convert(*value, *from, *findUnit(variable->spec->storageUnit));
+    if (!(seconds >= 0 && seconds < 86400)) return "error ZULU TIME is 0 to 86400 seconds";
+    world.setZuluTime(seconds);
+    return "ok";
+  }
   // The operator may set what clients may not (design figures, identity); computed values stay computed.
   if (!variable->isLocal() && !variable->spec->settable) {
     if (variable->spec->special != Special::kNone) return "error " + words[2] + " is computed";
@@ -70,6 +81,38 @@ std::string setVariable(ControlContext& context, const std::vector<std::string>&
   if (world.writeNumber(*object, *variable, unit, *value) != Access::kOk)
     return "error unit does not fit " + words[2];
   return "ok";
+}
+
+std::string createAiObject(ControlContext& context, const std::vector<std::string>& words) {
+  static const std::string usage =
+      "error usage: create \"<TITLE>\" <latitude> <longitude> <altitude ft> [heading] [knots]";
+  if (words.size() < 5 || words.size() > 7) return usage;
+  std::vector<double> numbers;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const auto number = parseNumber(words[i]);
+    if (!number || !std::isfinite(*number)) return usage;
+    numbers.push_back(*number);
+  }
+  if (std::fabs(numbers[0]) > 90 || std::fabs(numbers[1]) > 180 || (numbers.size() > 4 && numbers[4] < 0))
+    return usage;
+  World& world = context.simulation.world();
+  if (world.catalogue().findAircraft(words[1]) == nullptr &&
+      world.catalogue().findObject(words[1]) == nullptr)
+    return "error not installed: " + words[1];
+  InitPosition position;
+  position.latitude = numbers[0];
+  position.longitude = numbers[1];
+  position.altitudeFeet = numbers[2];
+  position.heading = numbers.size() > 3 ? numbers[3] : 0;
+  position.airspeed = numbers.size() > 4 ? numbers[4] : 0;
+  position.onGround =
+      position.altitudeFeet <= world.groundElevationFeet(position.latitude, position.longitude);
+  // Nobody's object: no client's disconnection removes it.
+  const AircraftModel* model = world.catalogue().findAircraft(words[1]);
+  const SimObject& created = model != nullptr ? world.createAircraft(*model, model->liveries.front(), "",
+                                                                     position, 0, ObjectKind::kAircraft)
+                                              : world.createObject(words[1], position, 0);
+  return "ok " + std::to_string(created.id);
 }
 
 std::string getVariable(ControlContext& context, const std::vector<std::string>& words) {
@@ -131,8 +174,12 @@ std::vector<std::string> splitCommand(std::string_view line) {
   std::string word;
   bool quoted = false;
   bool inWord = false;
-  for (char c : line) {
-    if (c == '"') {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    // Inside quotes, \" and \\ stand for the character; any other backslash is kept as it is.
+    if (quoted && c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+      word += line[++i];
+    } else if (c == '"') {
       quoted = !quoted;
       inWord = true;
     } else if ((c == ' ' || c == '\t' || c == '\r' || c == '\n') && !quoted) {
@@ -153,7 +200,10 @@ std::string runControl(ControlContext& context, std::string_view line) {
   if (words.empty()) return "error empty command";
   const std::string& command = words[0];
   Simulation& simulation = context.simulation;
-  if (command == "help") return "ok\n" + controlHelp();
+  if (command == "help") {
+    const std::string help = controlHelp();
+    return "ok " + std::to_string(std::count(help.begin(), help.end(), '\n') + 1) + " lines\n" + help;
+  }
   if (command == "quit") {
     context.quit();
     return "ok quitting";
@@ -169,7 +219,8 @@ std::string runControl(ControlContext& context, std::string_view line) {
         words.size() > 4 ? parseUnsigned(words[4]) : std::optional<std::uint32_t>(SIMCONNECT_UNKNOWN_INDEX);
     if (!client || !code || !sendId || !index)
       return "error usage: exception <client|all> <code> [send id] [index]";
-    simulation.raiseException(*client, *code, *sendId, *index);
+    if (!simulation.raiseException(*client, *code, *sendId, *index))
+      return "error unknown client " + words[1];
     return "ok";
   }
   if (command == "event") {
@@ -179,6 +230,7 @@ std::string runControl(ControlContext& context, std::string_view line) {
     if (!data || !object) return "error usage: event <NAME> [data] [object]";
     return simulation.fireEvent(words[1], *data, *object) ? "ok" : "error unknown event or object";
   }
+  if (command == "create") return createAiObject(context, words);
   if (command == "set") return setVariable(context, words);
   if (command == "get") return getVariable(context, words);
   if (command == "calls") return listCalls(context, words);
@@ -214,7 +266,12 @@ std::string controlHelp() {
                                          that added it to a notification group, e.g.
                                          event EXTERNAL_SYSTEM_TOGGLE 3, event EXTERNAL_SYSTEM_SET 1
   set <object> "<VARIABLE>" <value> [unit]
-                                         set a variable ("L:NAME" for local ones; strings as the value)
+                                         set a variable ("L:NAME" for local ones; strings as the value;
+                                         "ZULU TIME" moves the clock within the day, e.g.
+                                         set 0 "ZULU TIME" 45296 gives 12:34:56Z)
+  create "<TITLE>" <latitude> <longitude> <altitude ft> [heading] [knots]
+                                         create an AI object of an installed title, belonging to no
+                                         client; it moves on along its heading; replies "ok <id>"
   get <object> "<VARIABLE>" [unit]       read a variable
   calls [count]                          list the latest calls received (all when no count)
   clients                                list the connected clients
@@ -222,7 +279,9 @@ std::string controlHelp() {
   pause | resume                         stop or restart the scenario's motion
   step [frames]                          run frames (only with --manual-clock)
   help                                   this list
-Replies start with "ok" or "error". Words with blanks go in double quotes.)";
+Replies start with "ok" or "error". objects, calls, clients and help reply "ok N ..." and then N
+more lines (N + 1 lines in all); every other command replies one line. Words with blanks go in
+double quotes, where \" and \\ stand for a double quote and a backslash.)";
 }
 
 }  // namespace simhost

@@ -8,36 +8,23 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "SimConnect.h"
 #include "airport_generator.h"
 #include "control.h"
+#include "scenario.h"
 #include "simhost/sim_host.h"
 
 namespace {
 
-const char* kUsage = R"(Usage: simhost [options]
-The simulator stand-in: serves SimConnect clients (aerohub, Skyherd) on a loopback port, flies the user's
-aircraft through a scenario, keeps AI objects and answers data, facility and livery requests.
+const char* kDescription =
+    "The simulator stand-in: serves SimConnect clients (aerohub, Skyherd) on a loopback port, flies the\n"
+    "user's aircraft through a scenario, keeps AI objects and answers data, facility and livery requests.";
 
-Options:
-  --port N                 port to serve on (default 50301, the client library's default; 0 = any free)
-  --bind ADDRESS           loopback address to serve on (default 127.0.0.1; only loopback is accepted)
-  --data DIR               data folder: simobjects.json, scenario.json, airports/ (default: the installed
-                           data, or $SIMHOST_DATA)
-  --scenario FILE          scenario file (default DIR/scenario.json)
-  --airports DIR           another folder of airport files (repeatable)
-  --synthetic-airport ICAO:PATHS
-                           also serve a generated airport with that many taxi paths (repeatable)
-  --frame-rate HZ          visual frames per second (default 30)
-  --manual-clock           frames advance only on the "step" command
-  --control-port N         also take control commands on this loopback port (0 = any free)
-  --livery-parts N         livery-list entries per message (default 10)
-  --log-calls              print every call received on standard output
-  --generate-airport ICAO:PATHS --out FILE
-                           write a generated airport file and exit
-  --help                   this text
-
+const char* kFooter = R"(
 Clients find the host through SIMCONNECT_HOST="127.0.0.1:PORT" (default 127.0.0.1:50301).
 When ready, simhost prints "simhost ready on 127.0.0.1:PORT" (and "control on 127.0.0.1:N").
 Standard input takes one control command per line; end of input leaves the host running.
@@ -57,13 +44,6 @@ bool parseIcaoPaths(const std::string& text, std::string& icao, std::size_t& pat
   }
 }
 
-std::uint16_t parsePort(const std::string& text) {
-  std::size_t used = 0;
-  const unsigned long value = std::stoul(text, &used);
-  if (used != text.size() || value > 65535) throw std::invalid_argument("port");
-  return static_cast<std::uint16_t>(value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,53 +51,74 @@ int main(int argc, char** argv) {
   options.port = SIMCONNECT_DEFAULT_PORT;
   std::string generate;
   std::string out;
+  std::vector<std::string> synthetic;
+  std::vector<std::string> airportDirs;
+  std::string dataDir;
+  std::string scenarioFile;
+  std::string trafficFile;
+  std::string startUtc;
+  std::uint16_t controlPort = 0;
+
+  CLI::App app{kDescription, "simhost"};
+  app.set_help_flag("-h,--help", "this text");
+  app.footer(std::string(kFooter) + simhost::controlHelp() + "\n");
+  app.add_option("--port", options.port,
+                 "port to serve on (default 50301, the client library's default; 0 = any free)");
+  app.add_option("--bind", options.bindAddress,
+                 "loopback address to serve on (default 127.0.0.1; only loopback is accepted)");
+  app.add_option("--data", dataDir,
+                 "data folder: simobjects.json, scenario.json, traffic.json, airports/ (default: the "
+                 "installed data, or $SIMHOST_DATA)");
+  app.add_option("--scenario", scenarioFile, "scenario file (default DIR/scenario.json)");
+  app.add_option("--start-utc", startUtc, "start the clock here instead of at the scenario's start_utc")
+      ->type_name("YYYY-MM-DDTHH:MM:SSZ");
+  auto* traffic = app.add_option("--traffic", trafficFile,
+                                 "also fly the AI aircraft of a traffic file (default DIR/traffic.json: "
+                                 "three aircraft circling near KCVR)")
+                      ->expected(0, 1)
+                      ->type_name("[FILE]");
+  app.add_option("--airports", airportDirs, "another folder of airport files (repeatable)")->type_name("DIR");
+  app.add_option("--synthetic-airport", synthetic,
+                 "also serve a generated airport with that many taxi paths (repeatable)")
+      ->type_name("ICAO:PATHS");
+  app.add_option("--frame-rate", options.frameRate, "visual frames per second (default 30)")->type_name("HZ");
+  app.add_flag("--manual-clock", options.manualClock, "frames advance only on the \"step\" command");
+  auto* control = app.add_option("--control-port", controlPort,
+                                 "also take control commands on this loopback port (0 = any free)");
+  app.add_option("--livery-parts", options.liveryEntriesPerMessage,
+                 "livery-list entries per message (default 10)");
+  app.add_flag("--log-calls", options.logCallsToStdout, "print every call received on standard output");
+  app.add_option("--generate-airport", generate, "write a generated airport file (to --out) and exit")
+      ->type_name("ICAO:PATHS");
+  app.add_option("--out", out, "the file --generate-airport writes")->type_name("FILE");
   try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      auto value = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
-        return argv[++i];
-      };
-      if (arg == "--help" || arg == "-h") {
-        std::cout << kUsage << simhost::controlHelp() << "\n";
-        return 0;
-      } else if (arg == "--port") {
-        options.port = parsePort(value());
-      } else if (arg == "--bind") {
-        options.bindAddress = value();
-      } else if (arg == "--data") {
-        options.dataDir = value();
-      } else if (arg == "--scenario") {
-        options.scenarioFile = value();
-      } else if (arg == "--airports") {
-        options.airportDirs.emplace_back(value());
-      } else if (arg == "--synthetic-airport") {
-        std::string icao;
-        std::size_t paths = 0;
-        if (!parseIcaoPaths(value(), icao, paths))
-          throw std::invalid_argument("--synthetic-airport ICAO:PATHS");
-        options.syntheticAirports.emplace_back(icao, paths);
-      } else if (arg == "--frame-rate") {
-        options.frameRate = std::stod(value());
-      } else if (arg == "--manual-clock") {
-        options.manualClock = true;
-      } else if (arg == "--control-port") {
-        options.controlPort = parsePort(value());
-      } else if (arg == "--livery-parts") {
-        options.liveryEntriesPerMessage = static_cast<std::uint32_t>(std::stoul(value()));
-      } else if (arg == "--log-calls") {
-        options.logCallsToStdout = true;
-      } else if (arg == "--generate-airport") {
-        generate = value();
-      } else if (arg == "--out") {
-        out = value();
-      } else {
-        throw std::invalid_argument("unknown option " + arg + " (see --help)");
-      }
+    app.parse(argc, argv);
+    for (const std::string& text : synthetic) {
+      std::string icao;
+      std::size_t paths = 0;
+      if (!parseIcaoPaths(text, icao, paths)) throw std::invalid_argument("--synthetic-airport ICAO:PATHS");
+      options.syntheticAirports.emplace_back(icao, paths);
     }
+    if (!startUtc.empty()) {
+      options.startUnixSeconds = simhost::parseUtc(startUtc);
+      if (!options.startUnixSeconds) throw std::invalid_argument("--start-utc YYYY-MM-DDTHH:MM:SSZ");
+    }
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "simhost: %s\n", error.what());
+    std::fprintf(stderr, "simhost: %s (see --help)\n", error.what());
     return 2;
+  }
+  options.dataDir = dataDir;
+  options.scenarioFile = scenarioFile;
+  options.airportDirs.assign(airportDirs.begin(), airportDirs.end());
+  if (control->count() > 0) options.controlPort = controlPort;
+  if (traffic->count() > 0) {
+    options.trafficFile =
+        trafficFile.empty()
+            ? (options.dataDir.empty() ? simhost::defaultDataDir() : options.dataDir) / "traffic.json"
+            : std::filesystem::path(trafficFile);
   }
 
   if (!generate.empty()) {

@@ -47,6 +47,36 @@ std::uint32_t parseSquawk(const std::string& code, const std::string& where) {
   return value;
 }
 
+std::vector<Keyframe> readKeyframes(const json& keyframes, const std::string& where) {
+  std::vector<Keyframe> frames;
+  for (std::size_t i = 0; i < keyframes.size(); ++i) {
+    const json& node = keyframes[i];
+    const std::string at = where + ".keyframes[" + std::to_string(i) + "]";
+    Keyframe frame;
+    frame.time = number(node, "t", 0, at);
+    frame.latitude = number(node, "latitude", 0, at);
+    frame.longitude = number(node, "longitude", 0, at);
+    frame.altitudeFeet = number(node, "altitude_ft", 0, at);
+    frame.headingTrue = number(node, "heading_true", 0, at);
+    frame.pitch = number(node, "pitch_deg", 0, at);
+    frame.bank = number(node, "bank_deg", 0, at);
+    frame.indicatedKnots = number(node, "ias_kt", 0, at);
+    frame.groundKnots = number(node, "gs_kt", frame.indicatedKnots, at);
+    frame.verticalSpeedFpm = number(node, "vs_fpm", 0, at);
+    frame.onGround = node.value("on_ground", false);
+    frame.gearDown = node.value("gear_down", true);
+    frame.flapsIndex = number(node, "flaps_index", 0, at);
+    if (node.contains("camera_state"))
+      frame.cameraState = static_cast<int>(number(node, "camera_state", 2, at));
+    if (!frames.empty() && frame.time <= frames.back().time) {
+      throw std::runtime_error(at + ".t: times must rise");
+    }
+    frames.push_back(frame);
+  }
+  if (frames.empty()) throw std::runtime_error(where + ".keyframes: at least one keyframe");
+  return frames;
+}
+
 }  // namespace
 
 std::int64_t daysFromCivil(int year, unsigned month, unsigned day) {
@@ -118,33 +148,28 @@ Scenario Scenario::load(const std::filesystem::path& file) {
   scenario.transponderState = static_cast<int>(number(radios, "transponder_state", 3, where + ".radios"));
   scenario.cameraState = static_cast<int>(number(document, "camera_state", 2, where));
   scenario.loop = document.value("loop", true);
-  const json keyframes = document.value("keyframes", json::array());
-  for (std::size_t i = 0; i < keyframes.size(); ++i) {
-    const json& node = keyframes[i];
-    const std::string at = where + ".keyframes[" + std::to_string(i) + "]";
-    Keyframe frame;
-    frame.time = number(node, "t", 0, at);
-    frame.latitude = number(node, "latitude", 0, at);
-    frame.longitude = number(node, "longitude", 0, at);
-    frame.altitudeFeet = number(node, "altitude_ft", 0, at);
-    frame.headingTrue = number(node, "heading_true", 0, at);
-    frame.pitch = number(node, "pitch_deg", 0, at);
-    frame.bank = number(node, "bank_deg", 0, at);
-    frame.indicatedKnots = number(node, "ias_kt", 0, at);
-    frame.groundKnots = number(node, "gs_kt", frame.indicatedKnots, at);
-    frame.verticalSpeedFpm = number(node, "vs_fpm", 0, at);
-    frame.onGround = node.value("on_ground", false);
-    frame.gearDown = node.value("gear_down", true);
-    frame.flapsIndex = number(node, "flaps_index", 0, at);
-    if (node.contains("camera_state"))
-      frame.cameraState = static_cast<int>(number(node, "camera_state", 2, at));
-    if (!scenario.keyframes.empty() && frame.time <= scenario.keyframes.back().time) {
-      throw std::runtime_error(at + ".t: times must rise");
-    }
-    scenario.keyframes.push_back(frame);
-  }
-  if (scenario.keyframes.empty()) throw std::runtime_error(where + ".keyframes: at least one keyframe");
+  scenario.keyframes = readKeyframes(document.value("keyframes", json::array()), where);
   return scenario;
+}
+
+std::vector<TrafficFlight> loadTraffic(const std::filesystem::path& file) {
+  const json document = readJsonFile(file);
+  const std::string where = file.filename().string();
+  const json list = document.value("traffic", json::array());
+  if (!list.is_array()) throw std::runtime_error(where + ".traffic: expected a list");
+  std::vector<TrafficFlight> flights;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = where + ".traffic[" + std::to_string(i) + "]";
+    TrafficFlight flight;
+    flight.title = text(list[i], "title", at);
+    flight.livery = text(list[i], "livery", at);
+    flight.atcId = text(list[i], "atc_id", at);
+    if (flight.title.empty()) throw std::runtime_error(at + ".title is required");
+    flight.track.loop = list[i].value("loop", true);
+    flight.track.keyframes = readKeyframes(list[i].value("keyframes", json::array()), at);
+    flights.push_back(std::move(flight));
+  }
+  return flights;
 }
 
 std::size_t Scenario::keyframeIndex(double seconds) const {

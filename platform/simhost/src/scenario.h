@@ -58,6 +58,17 @@ struct Scenario {
   std::size_t keyframeIndex(double seconds) const;
 };
 
+// An AI aircraft of the traffic file, flying its own track (of which only keyframes and loop are set).
+struct TrafficFlight {
+  std::string title;
+  std::string livery;  // empty: the model's first
+  std::string atcId;
+  Scenario track;
+};
+
+// The "traffic" list of a traffic file; throws std::runtime_error naming the key when malformed.
+std::vector<TrafficFlight> loadTraffic(const std::filesystem::path& file);
+
 // "2024-06-14T14:30:00Z" as seconds since 1970; nothing when malformed.
 std::optional<std::int64_t> parseUtc(const std::string& text);
 

@@ -66,8 +66,11 @@ class SimHost::Impl {
         options_.scenarioFile.empty() ? dataDir / "scenario.json" : options_.scenarioFile;
     if (!(options_.frameRate >= 1 && options_.frameRate <= 1000))
       throw std::runtime_error("frame rate 1 to 1000");
+    Scenario scenario = Scenario::load(scenarioFile);
+    if (options_.startUnixSeconds) scenario.startUnixSeconds = *options_.startUnixSeconds;
     World world(Catalogue::load(dataDir / "simobjects.json"), loadAirports(options_, dataDir),
-                Scenario::load(scenarioFile), options_.frameRate);
+                std::move(scenario), options_.frameRate);
+    if (!options_.trafficFile.empty()) world.addTraffic(loadTraffic(options_.trafficFile));
     simulation_ = std::make_unique<Simulation>(
         std::move(world), log_,
         SimulationSettings{options_.liveryEntriesPerMessage, options_.logCallsToStdout});
@@ -278,9 +281,9 @@ bool SimHost::fireEvent(std::string_view eventName, std::uint32_t data, std::uin
   return impl_->onHost([&] { return impl_->simulation_->fireEvent(eventName, data, objectId); });
 }
 
-void SimHost::raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId,
+bool SimHost::raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId,
                              std::uint32_t index) {
-  impl_->onHost([&] { impl_->simulation_->raiseException(clientId, code, sendId, index); });
+  return impl_->onHost([&] { return impl_->simulation_->raiseException(clientId, code, sendId, index); });
 }
 
 void SimHost::step(unsigned frames) {

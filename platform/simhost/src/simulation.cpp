@@ -670,11 +670,13 @@ bool Simulation::fireEvent(std::string_view name, std::uint32_t data, std::uint3
   return true;
 }
 
-void Simulation::raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId,
+bool Simulation::raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId,
                                 std::uint32_t index) {
+  if (clientId != 0 && !clients_.contains(clientId)) return false;
   for (auto& [id, client] : clients_) {
     if (clientId == 0 || clientId == id) send(client, messages::exception(code, sendId, index));
   }
+  return true;
 }
 
 void Simulation::quit() {

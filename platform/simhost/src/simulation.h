@@ -60,7 +60,8 @@ class Simulation {
   World& world() { return world_; }
   const World& world() const { return world_; }
   bool fireEvent(std::string_view name, std::uint32_t data, std::uint32_t objectId);
-  void raiseException(std::uint32_t client, std::uint32_t code, std::uint32_t sendId, std::uint32_t index);
+  // False when no connected client has that id (0: every client).
+  bool raiseException(std::uint32_t client, std::uint32_t code, std::uint32_t sendId, std::uint32_t index);
   // Safe from any thread.
   std::vector<ClientInfo> clients() const;
   std::size_t connectedClients() const;

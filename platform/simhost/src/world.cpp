@@ -428,24 +428,7 @@ void World::flyScenario(double dt) {
   // A paused scenario leaves the aircraft where it is, so values set meanwhile stay.
   if (scenarioPaused_) return;
   scenarioTime_ += dt;
-  const Keyframe now = scenario_.sample(scenarioTime_);
-  if (!object.frozenLatLon) {
-    set(object, "PLANE LATITUDE", now.latitude);
-    set(object, "PLANE LONGITUDE", now.longitude);
-  }
-  if (!object.frozenAltitude) {
-    set(object, "PLANE ALTITUDE", now.altitudeFeet);
-    set(object, "VERTICAL SPEED", now.verticalSpeedFpm);
-  }
-  if (!object.frozenAttitude) {
-    set(object, "PLANE HEADING DEGREES TRUE", now.headingTrue);
-    set(object, "PLANE PITCH DEGREES", now.pitch);
-    set(object, "PLANE BANK DEGREES", now.bank);
-  }
-  set(object, "AIRSPEED INDICATED", now.indicatedKnots);
-  set(object, "AIRSPEED TRUE", now.indicatedKnots * (1 + now.altitudeFeet / 1000.0 * 0.02));
-  set(object, "GROUND VELOCITY", now.groundKnots);
-  set(object, "SIM ON GROUND", now.onGround ? 1 : 0);
+  applyKeyframe(object, scenario_.sample(scenarioTime_));
   // Discrete settings change only when the track passes a keyframe, so events in between stick.
   const std::size_t index = scenario_.keyframeIndex(scenarioTime_);
   if (index != lastKeyframe_) {
@@ -463,9 +446,61 @@ void World::flyScenario(double dt) {
   }
 }
 
+void World::applyKeyframe(SimObject& object, const Keyframe& now) {
+  if (!object.frozenLatLon) {
+    set(object, "PLANE LATITUDE", now.latitude);
+    set(object, "PLANE LONGITUDE", now.longitude);
+  }
+  if (!object.frozenAltitude) {
+    set(object, "PLANE ALTITUDE", now.altitudeFeet);
+    set(object, "VERTICAL SPEED", now.verticalSpeedFpm);
+  }
+  if (!object.frozenAttitude) {
+    set(object, "PLANE HEADING DEGREES TRUE", now.headingTrue);
+    set(object, "PLANE PITCH DEGREES", now.pitch);
+    set(object, "PLANE BANK DEGREES", now.bank);
+  }
+  set(object, "AIRSPEED INDICATED", now.indicatedKnots);
+  set(object, "AIRSPEED TRUE", now.indicatedKnots * (1 + now.altitudeFeet / 1000.0 * 0.02));
+  set(object, "GROUND VELOCITY", now.groundKnots);
+  set(object, "SIM ON GROUND", now.onGround ? 1 : 0);
+}
+
+void World::addTraffic(const std::vector<TrafficFlight>& flights) {
+  for (const TrafficFlight& flight : flights) {
+    const AircraftModel* model = catalogue_.findAircraft(flight.title);
+    if (model == nullptr)
+      throw std::runtime_error("traffic aircraft \"" + flight.title + "\" is not installed");
+    const std::string* livery =
+        flight.livery.empty() ? &model->liveries.front() : catalogue_.findLivery(*model, flight.livery);
+    if (livery == nullptr)
+      throw std::runtime_error("traffic livery \"" + flight.livery + "\" is not installed");
+    const Keyframe& first = flight.track.keyframes.front();
+    const InitPosition start{first.latitude, first.longitude,   first.altitudeFeet, first.pitch,
+                             first.bank,     first.headingTrue, first.onGround,     first.indicatedKnots};
+    SimObject& created = createAircraft(*model, *livery, flight.atcId, start, 0, ObjectKind::kAircraft);
+    traffic_[created.id] = TrafficTrack{flight.track, unixTime_};
+    applyKeyframe(created, first);
+  }
+}
+
+void World::flyTraffic() {
+  for (auto it = traffic_.begin(); it != traffic_.end();) {
+    SimObject* object = find(it->first);
+    if (object == nullptr) {
+      it = traffic_.erase(it);  // removed by a client
+      continue;
+    }
+    if (object->aiControlled)
+      applyKeyframe(*object, it->second.track.sample(unixTime_ - it->second.startTime));
+    ++it;
+  }
+}
+
 void World::moveAiObjects(double dt) {
   for (auto& [id, object] : objects_) {
     if (object->kind == ObjectKind::kUser || !object->aiControlled || object->frozenLatLon) continue;
+    if (traffic_.contains(id)) continue;  // flies its track instead
     const double knots = value(*object, "GROUND VELOCITY");
     if (knots <= 0) continue;
     const double heading = value(*object, "PLANE HEADING DEGREES TRUE") * std::numbers::pi / 180.0;
@@ -483,6 +518,7 @@ void World::advanceFrame() {
   ++frame_;
   unixTime_ += dt;
   flyScenario(dt);
+  flyTraffic();
   moveAiObjects(dt);
 }
 

@@ -3,6 +3,7 @@
 #ifndef SIMHOST_WORLD_H
 #define SIMHOST_WORLD_H
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -83,6 +84,8 @@ class World {
                             ObjectKind kind);
   SimObject& createObject(std::string_view title, const InitPosition& position, std::uint32_t owner);
   bool remove(std::uint32_t id);
+  // AI aircraft that belong to no client and fly their tracks (looping) from now on.
+  void addTraffic(const std::vector<TrafficFlight>& flights);
   // Removes what a client created; returns the removed ids.
   std::vector<std::uint32_t> removeOwnedBy(std::uint32_t client);
 
@@ -91,6 +94,10 @@ class World {
   std::uint64_t frame() const { return frame_; }
   double frameRate() const { return frameRate_; }
   double unixTime() const { return unixTime_; }
+  // Moves the clock to that second of the current UTC day.
+  void setZuluTime(double secondsOfDay) {
+    unixTime_ = std::floor(unixTime_ / 86400.0) * 86400.0 + secondsOfDay;
+  }
   void setScenarioPaused(bool paused) { scenarioPaused_ = paused; }
   bool scenarioPaused() const { return scenarioPaused_; }
 
@@ -104,6 +111,8 @@ class World {
   const Airport* nearestAirport(double latitude, double longitude, double withinKm) const;
   void applyAircraftModel(SimObject& object, const AircraftModel& model);
   void flyScenario(double dt);
+  void flyTraffic();
+  void applyKeyframe(SimObject& object, const Keyframe& now);
   void moveAiObjects(double dt);
 
   Catalogue catalogue_;
@@ -119,6 +128,11 @@ class World {
   std::unordered_map<std::uint32_t, double> worldNumbers_;  // time and weather
   std::unordered_map<std::string, double> locals_;          // "L:" variables, by upper-case name
   std::uint32_t nextObjectId_ = 101;
+  struct TrafficTrack {
+    Scenario track;
+    double startTime = 0;  // the world's unix time when it began
+  };
+  std::map<std::uint32_t, TrafficTrack> traffic_;  // by object id
 };
 
 }  // namespace simhost

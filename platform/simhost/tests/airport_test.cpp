@@ -110,6 +110,36 @@ TEST(GeneratedAirport, HasExactlyTheTaxiPathsAskedFor) {
   EXPECT_THROW(generateAirport("XZ", 0), std::invalid_argument);
 }
 
+// Where two items differ, as a path of list slots and field numbers; empty when they are the same.
+std::string firstDifference(const FacilityItem& a, const FacilityItem& b, const std::string& at = "root") {
+  if (a.values.size() != b.values.size() || a.children.size() != b.children.size()) return at + " shape";
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    if (a.values[i].number != b.values[i].number || a.values[i].text != b.values[i].text)
+      return at + " field " + std::to_string(i) + " '" + a.values[i].text + "' / '" + b.values[i].text + "'";
+  }
+  for (std::size_t slot = 0; slot < a.children.size(); ++slot) {
+    if (a.children[slot].size() != b.children[slot].size()) return at + " slot " + std::to_string(slot);
+    for (std::size_t i = 0; i < a.children[slot].size(); ++i) {
+      auto found = firstDifference(a.children[slot][i], b.children[slot][i],
+                                   at + "/" + std::to_string(slot) + "[" + std::to_string(i) + "]");
+      if (!found.empty()) return found;
+    }
+  }
+  return {};
+}
+
+// `--synthetic-airport` serves the generated airport; `--generate-airport` writes it to be read back.
+TEST(GeneratedAirport, TheServedAirportIsTheOneWritten) {
+  const Airport served = generateAirport("KSMA", 120);
+  const Airport written = readAirport(airportToJson(served), "written");
+  EXPECT_EQ(firstDifference(served.root, written.root), "");
+  const auto text = [](const Airport& airport, std::string_view field) {
+    return airport.root.values.at(static_cast<std::size_t>(*findField(airportBlock(), field))).text;
+  };
+  EXPECT_EQ(text(served, "NAME"), text(served, "NAME64"));
+  EXPECT_EQ(text(written, "NAME64"), airportToJson(served).at("name").get<std::string>());
+}
+
 TEST(GeneratedAirport, PathsJoinPointsThatExist) {
   const Airport airport = generateAirport("XCHK", 5000);
   const int pathBlock =

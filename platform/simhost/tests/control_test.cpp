@@ -3,6 +3,10 @@
 
 #include <boost/asio.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "control.h"
 #include "test_client.h"
 
@@ -16,6 +20,11 @@ TEST(Control, WordsSplitOnBlanksExceptInsideQuotes) {
       {"set 1 \"ATC ID\" \"N1 X\"", {"set", "1", "ATC ID", "N1 X"}},
       {"set 1 \"ATC ID\" \"\"", {"set", "1", "ATC ID", ""}},
       {"get\t0 \"L:A B\"\r", {"get", "0", "L:A B"}},
+      // Inside quotes a backslash escapes a double quote or a backslash, and nothing else.
+      {R"(set 1 "ATC ID" "a\"b")", {"set", "1", "ATC ID", "a\"b"}},
+      {R"(set 1 "ATC ID" "a\\b")", {"set", "1", "ATC ID", "a\\b"}},
+      {R"(set 1 "ATC ID" "a\b")", {"set", "1", "ATC ID", "a\\b"}},
+      {R"(set 1 "ATC ID" a\b)", {"set", "1", "ATC ID", "a\\b"}},
       {"", {}},
   };
   for (const auto& [line, words] : cases) EXPECT_EQ(splitCommand(line), words) << line;
@@ -52,6 +61,18 @@ TEST(Control, CommandsReadAndChangeTheSimulation) {
       {"event GEAR_UP 1 555", "error unknown event or object"},
       {"exception all", "error usage: exception <client|all> <code> [send id] [index]"},
       {"exception all 1", "ok"},
+      {"exception 5 7", "error unknown client 5"},
+      {"set 0 \"ATC ID\" \"say \\\"hi\\\"\"", "ok"},
+      {"get 0 \"ATC ID\"", "ok say \"hi\""},
+      // The clock moves within its day: the date stays 2024-06-14.
+      {"set 0 \"ZULU TIME\" 45296", "ok"},
+      {"get 0 \"ZULU TIME\"", "ok 45296"},
+      {"get 0 \"ZULU DAY OF MONTH\"", "ok 14"},
+      {"set 0 \"ZULU TIME\" 754.9 minutes", "ok"},
+      {"get 0 \"ZULU TIME\" hours", "ok 12.581666666666667"},
+      {"set 0 \"ZULU TIME\" 86400", "error ZULU TIME is 0 to 86400 seconds"},
+      {"set 0 \"ZULU TIME\" -1", "error ZULU TIME is 0 to 86400 seconds"},
+      {"set 0 \"ZULU TIME\" 5 feet", "error unit does not fit ZULU TIME"},
       {"pause", "ok"},
       {"step 30", "ok frame 30"},
       {"resume", "ok"},
@@ -61,6 +82,89 @@ TEST(Control, CommandsReadAndChangeTheSimulation) {
   for (const Case& c : cases) EXPECT_EQ(host.command(c.command), c.reply) << c.command;
   EXPECT_NE(host.command("help").find("exception <client|all> <code>"), std::string::npos);
   EXPECT_NE(host.command("objects").find("1 user \"Corvane Jet 320\""), std::string::npos);
+}
+
+// Objects made by the operator belong to no client and fly on along their heading.
+TEST(Control, CreateMakesAnAiObjectThatMoves) {
+  SimHost host(manualOptions());
+  struct Case {
+    const char* command;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"create \"Regional Prop 72\" 42.62 -88.40 3000 90 240", "ok 101"},
+      {"get 101 \"PLANE ALTITUDE\" feet", "ok 3000"},
+      {"get 101 \"ATC MODEL\"", "ok RP72"},
+      {"create \"Fuel Truck\" 42.608 -88.433 0", "ok 102"},
+      {"get 102 \"SIM ON GROUND\"", "ok 1"},
+      {"create \"Paper Plane\" 42.6 -88.4 3000", "error not installed: Paper Plane"},
+      {"create \"Regional Prop 72\" 95 -88.4 3000",
+       "error usage: create \"<TITLE>\" <latitude> <longitude> "
+       "<altitude ft> [heading] [knots]"},
+      {"create \"Regional Prop 72\" 42.6 -88.4",
+       "error usage: create \"<TITLE>\" <latitude> <longitude> "
+       "<altitude ft> [heading] [knots]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host.command(c.command), c.reply) << c.command;
+  const auto objects = host.objects();
+  ASSERT_EQ(objects.size(), 3U);
+  EXPECT_EQ(objects[1].kind, "aircraft");
+  EXPECT_EQ(objects[1].ownerClient, 0U);
+  EXPECT_TRUE(objects[1].aiControlled);
+  const double before = host.getNumber(101, "PLANE LONGITUDE", "degrees").value_or(0);
+  host.step(30);
+  // 240 knots east for one second at 42.62 degrees north.
+  EXPECT_NEAR(host.getNumber(101, "PLANE LONGITUDE", "degrees").value_or(0) - before,
+              240 * 1852.0 / 3600 / (111320.0 * std::cos(42.62 * std::numbers::pi / 180)), 1e-5);
+  EXPECT_NEAR(host.getNumber(101, "PLANE LATITUDE", "degrees").value_or(0), 42.62, 1e-9);
+}
+
+// A reader frames every reply by its first line: "ok N ..." and then N more lines.
+TEST(Control, ListRepliesAnnounceTheirLines) {
+  SimHost host(manualOptions());
+  Client client(host.address(), "Corvane");
+  ASSERT_TRUE(client.ok());
+  ASSERT_TRUE(host.waitForCallCount(1));
+  ASSERT_EQ(host.command("create \"Fuel Truck\" 42.608 -88.433 0"), "ok 101");
+  for (const char* command : {"objects", "calls", "calls 1", "clients", "help"}) {
+    SCOPED_TRACE(command);
+    const std::string reply = host.command(command);
+    ASSERT_EQ(reply.rfind("ok ", 0), 0U) << reply;
+    const std::size_t announced = std::stoul(reply.substr(3));
+    EXPECT_GT(announced, 0U);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\n')), announced) << reply;
+  }
+}
+
+// The traffic file's aircraft belong to no client and keep circling near KCVR (42.6073 N, 88.4335 W).
+TEST(Traffic, TheTrafficFileFliesItsAircraftNearTheAirport) {
+  HostOptions options = manualOptions();
+  options.trafficFile = std::filesystem::path(SIMHOST_TEST_DATA_DIR) / "traffic.json";
+  options.startUnixSeconds = 45296;  // 1970-01-01T12:34:56Z
+  SimHost host(options);
+  EXPECT_EQ(host.command("get 0 \"ZULU TIME\""), "ok 45296");
+  const auto objects = host.objects();
+  ASSERT_EQ(objects.size(), 4U);
+  for (std::size_t i = 1; i < objects.size(); ++i) {
+    EXPECT_EQ(objects[i].kind, "aircraft");
+    EXPECT_EQ(objects[i].ownerClient, 0U);
+  }
+  EXPECT_EQ(host.getString(101, "ATC ID"), "N172CV");
+  const auto where = [&](std::uint32_t id) {
+    return std::pair(host.getNumber(id, "PLANE LATITUDE", "degrees").value_or(0),
+                     host.getNumber(id, "PLANE LONGITUDE", "degrees").value_or(0));
+  };
+  const auto start = where(102);
+  for (int minute = 0; minute < 20; ++minute) {
+    host.step(30 * 60);
+    for (std::uint32_t id : {101U, 102U, 103U}) {
+      const auto [latitude, longitude] = where(id);
+      EXPECT_LT(std::fabs(latitude - 42.6073), 0.25) << id;
+      EXPECT_LT(std::fabs(longitude + 88.4335), 0.35) << id;
+    }
+    EXPECT_NE(where(102), start) << "minute " << minute;
+  }
+  EXPECT_EQ(host.command("get 101 \"PLANE ALTITUDE\" feet"), "ok 1900");
 }
 
 TEST(Control, CallsListsWhatClientsSent) {

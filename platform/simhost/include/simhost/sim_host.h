@@ -30,10 +30,12 @@
 namespace simhost {
 
 struct HostOptions {
-  std::string bindAddress = "127.0.0.1";           // loopback addresses only
-  std::uint16_t port = 0;                          // 0: an ephemeral port (see SimHost::port)
-  std::filesystem::path dataDir;                   // empty: defaultDataDir()
-  std::filesystem::path scenarioFile;              // empty: dataDir / "scenario.json"
+  std::string bindAddress = "127.0.0.1";  // loopback addresses only
+  std::uint16_t port = 0;                 // 0: an ephemeral port (see SimHost::port)
+  std::filesystem::path dataDir;          // empty: defaultDataDir()
+  std::filesystem::path scenarioFile;     // empty: dataDir / "scenario.json"
+  std::filesystem::path trafficFile;      // AI aircraft flying tracks (dataDir / "traffic.json"); empty: none
+  std::optional<std::int64_t> startUnixSeconds;    // replaces the scenario's start time
   std::vector<std::filesystem::path> airportDirs;  // searched after dataDir / "airports"
   // Synthetic airports made at start: ICAO and number of taxi paths.
   std::vector<std::pair<std::string, std::size_t>> syntheticAirports;
@@ -126,8 +128,9 @@ class SimHost {
   // Fires a simulator event as if the simulator raised it: it acts on the object and reaches every
   // client that subscribed to it. False for an unknown event or object.
   bool fireEvent(std::string_view eventName, std::uint32_t data, std::uint32_t objectId = 0);
-  // Sends an exception message to one client, or to every client when clientId is 0.
-  void raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId = 0,
+  // Sends an exception message to one client, or to every client when clientId is 0. False when no
+  // connected client has that id.
+  bool raiseException(std::uint32_t clientId, std::uint32_t code, std::uint32_t sendId = 0,
                       std::uint32_t index = 0xFFFFFFFFu);
   // Manual clock: runs that many frames and returns once they ran and their messages were handed to
   // the connections (a client sees them with its next SimConnect_GetNextDispatch calls).
