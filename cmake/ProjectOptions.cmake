@@ -39,6 +39,8 @@ if(CORVANE_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/Fuzz.cmake)
+
 # corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])
 # RESOURCE_LOCK names what the tests hold alone (fixed ports such as "relay_ports").
 function(corvane_add_test name)

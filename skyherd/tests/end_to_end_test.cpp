@@ -1,12 +1,5 @@
 // The library loaded by path against the simulator stand-in's own executable, the way the client
 // application meets a running simulator: inject, see the release and freezes, move, read back, remove.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,9 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "support/skyherd_api.h"
-
-extern char** environ;
 
 namespace skyherd::test {
 namespace {
@@ -26,69 +18,36 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or by its pid.
+// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or killed.
 class SimhostProcess {
- public:
-  SimhostProcess() {
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<std::string> args = {SIMHOST_EXECUTABLE, "--port", "0", "--manual-clock"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+  static corvane::testing::ChildOptions withPipes() {
+    corvane::testing::ChildOptions options;
+    options.pipes = true;
+    return options;
   }
+
+ public:
+  SimhostProcess() : process_(SIMHOST_EXECUTABLE, {"--port", "0", "--manual-clock"}, withPipes()) {}
   ~SimhostProcess() {
-    if (pid_ > 0) {
+    if (process_.started()) {
       command("quit", 0);
-      if (!waitForExit(5s)) {
-        ::kill(pid_, SIGKILL);
-        waitForExit(5s);
-      }
+      process_.wait(5s);
     }
-    if (input_ >= 0) ::close(input_);
-    if (output_ >= 0) ::close(output_);
   }
   SimhostProcess(const SimhostProcess&) = delete;
   SimhostProcess& operator=(const SimhostProcess&) = delete;
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return process_.started(); }
 
   // The next line of standard output, or nothing after `timeout`.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (true) {
-      if (auto end = buffered_.find('\n'); end != std::string::npos) {
-        std::string line = buffered_.substr(0, end);
-        buffered_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd fd{output_, POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = ::read(output_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffered_.append(chunk, static_cast<std::size_t>(n));
-    }
+    return process_.readLine(timeout);
   }
 
   // Sends a control command; returns the reply's lines (its first line says how many follow for
   // "calls" and "objects": "ok N ...").
   std::vector<std::string> command(const std::string& line, std::size_t listed = 1) {
-    const std::string text = line + "\n";
-    if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    if (!process_.writeLine(line)) return {};
     std::vector<std::string> reply;
     if (listed == 0) return reply;
     auto first = readLine();
@@ -106,24 +65,7 @@ class SimhostProcess {
   std::vector<std::string> list(const std::string& what) { return command(what, 2); }
 
  private:
-  bool waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_ || done < 0) {
-        pid_ = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(10ms);  // between checks of the child's exit, which is the condition
-    }
-    return false;
-  }
-
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  std::string buffered_;
+  corvane::testing::ChildProcess process_;
 };
 
 bool anyLineHas(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
