@@ -390,14 +390,26 @@ class Demo {
     for (const Frequency& f : airport_->frequencies) {
       if (f.type == "TOWER" && !f.name.empty()) tower = titleCase(f.name);
     }
-    std::string sentence = (atcId_.empty() ? std::string("Aircraft") : spokenCallsign(atcId_)) + ", " + tower;
+    std::string written = (atcId_.empty() ? std::string("Aircraft") : atcId_) + ", " + tower;
     if (!airport_->runways.empty()) {
-      sentence += ", runway " + spokenRunway(airport_->runways.front().identifier) +
-                  (ownOnGround_ ? ", cleared for takeoff." : ", cleared to land.");
+      written += ", runway " + airport_->runways.front().identifier +
+                 (ownOnGround_ ? ", cleared for takeoff." : ", cleared to land.");
     } else {
-      sentence += ", radar contact.";
+      written += ", radar contact.";
     }
-    term_.line("  \"" + sentence + "\"");
+    // The library says the callsign, runway and numbers as a controller does; the first call gives
+    // the length.
+    char probe[1];
+    const int32_t length = Talvox_SpeakableAtcText(written.c_str(), TALVOX_ATC_FAA, probe, 1);
+    std::string sentence(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    if (length < 0 || Talvox_SpeakableAtcText(written.c_str(), TALVOX_ATC_FAA, sentence.data(),
+                                              static_cast<int32_t>(sentence.size())) != length) {
+      return fail("the speech library could not put the sentence in words (code " + std::to_string(length) +
+                  ")");
+    }
+    sentence.resize(static_cast<std::size_t>(length));
+    term_.line("  \"" + written + "\"");
+    term_.line("  said as \"" + sentence + "\"");
     std::error_code ec;
     wavPath_ = fs::absolute(options_.out / "atc-sentence.wav", ec);
     if (const int32_t code = Talvox_InitPhonemizerFromResource(1003, 1004); code != TALVOX_OK) {

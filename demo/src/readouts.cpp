@@ -1,7 +1,5 @@
 #include "readouts.h"
 
-#include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -33,13 +31,6 @@ int compass(double degrees) {
   const int whole = static_cast<int>(std::lround(std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0)));
   return whole == 0 ? 360 : whole;
 }
-
-constexpr std::array<const char*, 26> kAlphabet = {
-    "Alfa",    "Bravo", "Charlie", "Delta",  "Echo",     "Foxtrot", "Golf",   "Hotel",  "India",
-    "Juliett", "Kilo",  "Lima",    "Mike",   "November", "Oscar",   "Papa",   "Quebec", "Romeo",
-    "Sierra",  "Tango", "Uniform", "Victor", "Whiskey",  "X-ray",   "Yankee", "Zulu"};
-constexpr std::array<const char*, 10> kDigits = {"zero", "one", "two",   "three", "four",
-                                                 "five", "six", "seven", "eight", "niner"};
 
 }  // namespace
 
@@ -126,43 +117,6 @@ std::vector<std::string> airportSummaryLines(const Airport& airport) {
     lines.push_back(format("    %-10s %-8s %s", f.type.c_str(), f.mhz.c_str(), f.name.c_str()));
   }
   return lines;
-}
-
-std::string spokenCallsign(std::string_view atcId) {
-  std::string spoken;
-  for (const char c : atcId) {
-    const auto u = static_cast<unsigned char>(c);
-    const char* word = nullptr;
-    if (std::isalpha(u)) word = kAlphabet[static_cast<std::size_t>(std::toupper(u) - 'A')];
-    if (std::isdigit(u)) word = kDigits[static_cast<std::size_t>(u - '0')];
-    if (word == nullptr) continue;
-    spoken += (spoken.empty() ? "" : " ") + std::string(word);
-  }
-  return spoken;
-}
-
-std::string spokenRunway(std::string_view identifier) {
-  std::string spoken;
-  for (const char c : identifier) {
-    const auto u = static_cast<unsigned char>(c);
-    std::string word;
-    if (std::isdigit(u)) word = kDigits[static_cast<std::size_t>(u - '0')];
-    switch (c) {
-      case 'L':
-        word = "left";
-        break;
-      case 'R':
-        word = "right";
-        break;
-      case 'C':
-        word = "center";
-        break;
-      default:
-        break;
-    }
-    if (!word.empty()) spoken += (spoken.empty() ? "" : " ") + word;
-  }
-  return spoken;
 }
 
 }  // namespace demo

@@ -23,11 +23,6 @@ std::vector<std::string> aiAircraftLines(const nlohmann::json& message);
 // The summary of a generated airport file, one fact per line.
 std::vector<std::string> airportSummaryLines(const Airport& airport);
 
-// "N320CV" as a controller says it: "November three two zero Charlie Victor".
-std::string spokenCallsign(std::string_view atcId);
-// "09L" as "zero niner left".
-std::string spokenRunway(std::string_view identifier);
-
 // "42.61000 N  88.42500 W"
 std::string formatPosition(double latitude, double longitude);
 

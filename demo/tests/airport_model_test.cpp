@@ -90,15 +90,5 @@ TEST(AirportModel, LocalPositionsRoundTrip) {
   }
 }
 
-TEST(Readouts, SpeaksCallsignsAndRunwaysTheControllersWay) {
-  EXPECT_EQ(spokenCallsign("N320CV"), "November three two zero Charlie Victor");
-  EXPECT_EQ(spokenCallsign("d-eXy9"), "Delta Echo X-ray Yankee niner");
-  EXPECT_EQ(spokenCallsign(""), "");
-  EXPECT_EQ(spokenRunway("09L"), "zero niner left");
-  EXPECT_EQ(spokenRunway("36R"), "three six right");
-  EXPECT_EQ(spokenRunway("18C"), "one eight center");
-  EXPECT_EQ(spokenRunway("27"), "two seven");
-}
-
 }  // namespace
 }  // namespace demo

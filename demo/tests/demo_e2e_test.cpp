@@ -208,7 +208,8 @@ TEST_F(DemoE2eTest, RunsEveryStepAndLeavesReadableFiles) {
   EXPECT_EQ(doc.select_nodes("//*[@id='taxiways']/*[local-name()='circle']").size(),
             file["rawTaxiPoints"].size());
 
-  // The sentence is a real PCM recording of some length.
+  // The sentence is said in the library's ATC words and is a real PCM recording of some length.
+  EXPECT_NE(out.find("said as \"november three two zero charlie victor, "), std::string::npos) << out;
   const auto wav = demo::readWavInfo(outDir() / "atc-sentence.wav");
   ASSERT_TRUE(wav.value) << wav.error;
   EXPECT_EQ(wav.value->sampleRate, 22050U);

@@ -5,6 +5,8 @@
 //   Talvox_TextToFile(voice, "Cleared to land.", 0, 0.333f, 1.0f, 0.333f, "/tmp/out.wav");
 //   char ipa[256];
 //   int32_t n = Talvox_TextToIPA("Hello, world.", ipa, sizeof ipa);  // n >= sizeof ipa: truncated
+//   char words[256];  // "runway two seven left, cleared to land."
+//   Talvox_SpeakableAtcText("RWY 27L, cleared to land.", TALVOX_ATC_FAA, words, sizeof words);
 //   Talvox_Shutdown();                                                 // the library can start over
 //
 // Built-in resources: lexicons 1003 (American) and 1006 (British); voice configurations 1004, 1005
@@ -14,7 +16,7 @@
 // Threading: any thread may call any function at any time. The library has no threads of its own.
 // Text work (initialisation, eSpeak, TextToIPA, the phonemizing step of TextToFile) is serialised by
 // one lock, model loading and model runs by another; no function holds both. An eSpeak run blocks
-// every other text call until it ends.
+// every other text call until it ends. SpeakableAtcText shares no state and takes no lock.
 //
 // Ownership: strings passed in are NUL-terminated and only read during the call (texts in UTF-8).
 // Output buffers belong to the caller. Model handles belong to the library: release them with
@@ -57,8 +59,9 @@ enum {
   TALVOX_ESPEAK_UNAVAILABLE = -2,  // the program is missing or is not eSpeak NG
 
   TALVOX_NO_PHONEMIZER = -1,  // no initialisation has succeeded (TextToIPA, TextToFile)
-  TALVOX_BAD_ARGUMENT = -2,  // TextToIPA: null text or buffer, or size below 1; TextToFile: null text or path
-  TALVOX_NO_AUDIO = -3,      // TextToFile: the text has no phrases, or they produced no samples
+  TALVOX_BAD_ARGUMENT = -2,   // TextToIPA, SpeakableAtcText: null text or buffer, size below 1 or (the
+                              // latter) an unknown style; TextToFile: null text or path
+  TALVOX_NO_AUDIO = -3,       // TextToFile: the text has no phrases, or they produced no samples
 
   TALVOX_UNKNOWN_HANDLE = 10,  // no model is loaded under this handle
   TALVOX_BAD_IDS = 11,         // SynthesizeToFile: ids null, count below 1, or path null
@@ -87,6 +90,20 @@ TALVOX_EXPORT int32_t Talvox_IsEspeakMode(void);
 // UTF-8 character). The full IPA length in bytes, which exceeds bufferSize - 1 when the text was cut;
 // -1 no phonemizer; -2 null text or buffer, or bufferSize below 1; -100.
 TALVOX_EXPORT int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t bufferSize);
+
+// Phraseology styles of Talvox_SpeakableAtcText.
+enum {
+  TALVOX_ATC_FAA = 0,  // digits "... four five ... niner", "point", "center"
+  TALVOX_ATC_ICAO = 1  // digits "... tree fower fife ... niner", "decimal", "centre"
+};
+
+// Writes `text` in words as a controller or pilot says it, ready for Talvox_TextToFile: numbers digit
+// by digit or as altitudes, flight levels, runways, frequencies, altimeter settings, winds and times;
+// lone capitals and codes such as "N123AB" in the spelling alphabet; radio abbreviations. Everything
+// else is kept. Needs no phonemizer. Cut like Talvox_TextToIPA; the full length in bytes; -2 null text
+// or buffer, bufferSize below 1 or an unknown style; -100.
+TALVOX_EXPORT int32_t Talvox_SpeakableAtcText(const char* text, int32_t style, char* buffer,
+                                              int32_t bufferSize);
 
 // Loads voice model resource `modelResourceId` (low 16 bits), producing audio at `sampleRate` Hz.
 // A new handle (never 0); 0 on any failure.

@@ -1,10 +1,11 @@
-// The text exports: phonemizer set-up, eSpeak mode and text to IPA.
+// The text exports: phonemizer set-up, eSpeak mode, text to IPA and ATC text in words.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "atc_text.h"
 #include "debug_log.h"
 #include "export_guard.h"
 #include "library_state.h"
@@ -15,6 +16,20 @@ using talvox::debugOutput;
 using talvox::guardExport;
 using talvox::phonemizer;
 using talvox::phonemizerLock;
+
+namespace {
+
+// Copies what fits of `text` and a NUL; the full byte count, so the caller sees a cut.
+int32_t copyOut(const std::string& text, char* buffer, int32_t bufferSize) {
+  // The result is a byte count in 32 bits; a text beyond that cannot be reported.
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return TALVOX_UNEXPECTED;
+  const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(bufferSize) - 1);
+  std::memcpy(buffer, text.data(), copied);
+  buffer[copied] = '\0';
+  return static_cast<int32_t>(text.size());
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -92,13 +107,16 @@ TALVOX_EXPORT int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t b
     std::lock_guard lock(phonemizerLock);
     if (!phonemizer) return TALVOX_NO_PHONEMIZER;
     if (text == nullptr || buffer == nullptr || bufferSize < 1) return TALVOX_BAD_ARGUMENT;
-    const std::string ipa = phonemizer->PhonemizeText(text);
-    // The result is a byte count in 32 bits; an IPA beyond that cannot be reported.
-    if (ipa.size() > static_cast<std::size_t>(INT32_MAX)) return TALVOX_UNEXPECTED;
-    const std::size_t copied = std::min(ipa.size(), static_cast<std::size_t>(bufferSize) - 1);
-    std::memcpy(buffer, ipa.data(), copied);
-    buffer[copied] = '\0';
-    return static_cast<int32_t>(ipa.size());
+    return copyOut(phonemizer->PhonemizeText(text), buffer, bufferSize);
+  });
+}
+
+TALVOX_EXPORT int32_t Talvox_SpeakableAtcText(const char* text, int32_t style, char* buffer,
+                                              int32_t bufferSize) {
+  return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
+    const auto atcStyle = talvox::atcStyleFromInt(style);
+    if (text == nullptr || buffer == nullptr || bufferSize < 1 || !atcStyle) return TALVOX_BAD_ARGUMENT;
+    return copyOut(talvox::SpeakableAtcText(text, *atcStyle), buffer, bufferSize);
   });
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using InitFromResource = int32_t (*)(int32_t, int32_t);
 using TextToIpa = int32_t (*)(const char*, char*, int32_t);
+using SpeakableAtcText = int32_t (*)(const char*, int32_t, char*, int32_t);
 using Shutdown = void (*)();
 
 // Standard error goes into a file while this lives.
@@ -56,7 +57,7 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
   for (const char* name :
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
         "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_TextToFile",
-        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown"}) {
+        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown", "Talvox_SpeakableAtcText"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
   }
   const auto init = reinterpret_cast<InitFromResource>(::dlsym(library, "Talvox_InitPhonemizerFromResource"));
@@ -71,6 +72,10 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
   EXPECT_STREQ(buffer, "həlˈoʊ, wˈɜːld.");
   EXPECT_EQ(init(1003, 9999), -2);
   EXPECT_EQ(toIpa("Hello", buffer, sizeof buffer), -1);
+  // ATC text needs no phonemizer.
+  const auto speakable = reinterpret_cast<SpeakableAtcText>(::dlsym(library, "Talvox_SpeakableAtcText"));
+  EXPECT_EQ(speakable("FL350", 1, buffer, sizeof buffer), 27);
+  EXPECT_STREQ(buffer, "flight level tree fife zero");
   shutdown();
   EXPECT_EQ(
       capture.finish(),
