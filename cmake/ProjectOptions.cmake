@@ -34,13 +34,17 @@ target_link_libraries(corvane_asio INTERFACE Boost::boost Boost::system Threads:
 target_compile_definitions(corvane_asio INTERFACE
   BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW
   # ThreadSanitizer does not understand Asio's standalone fences; plain atomics it can follow.
-  $<$<BOOL:${CORVANE_TSAN}>:BOOST_ASIO_DISABLE_FENCED_BLOCK>)
+  $<$<BOOL:${CORVANE_TSAN}>:BOOST_ASIO_DISABLE_FENCED_BLOCK>
+  # Boost 1.74 sees C++20 coroutines only under GCC; clang (the fuzz build) has them as well.
+  $<$<CXX_COMPILER_ID:Clang>:BOOST_ASIO_HAS_CO_AWAIT=1>)
 # Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility>.
 target_compile_options(corvane_asio INTERFACE -include utility)
 
 if(CORVANE_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Fuzz.cmake)
 
 # corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])
 # RESOURCE_LOCK names what the tests hold alone (fixed ports such as "relay_ports").

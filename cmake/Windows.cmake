@@ -19,7 +19,7 @@ add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 # to them: the whole host include folder on the path would bring glibc's headers into the build.
 set(CORVANE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${CORVANE_HOST_HEADERS})
-foreach(dir boost nlohmann)
+foreach(dir boost nlohmann CLI)
   if(NOT EXISTS ${CORVANE_HOST_HEADERS}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${CORVANE_HOST_HEADERS}/${dir} SYMBOLIC)
   endif()
@@ -45,6 +45,15 @@ if(NOT TARGET nlohmann_json::nlohmann_json)
   set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}")
 endif()
 ]])
+
+file(WRITE ${redirects}/CLI11-config.cmake [[
+if(NOT TARGET CLI11::CLI11)
+  add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}")
+endif()
+]])
+file(WRITE ${redirects}/CLI11-config-version.cmake
+     "set(PACKAGE_VERSION 2.1.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT FALSE)\n")
 
 # The Windows dependencies scripts/bootstrap puts into third_party/windows: OpenSSL and zlib are
 # found there by find_package(); onnxruntime/bin holds onnxruntime.dll and DirectML.dll.

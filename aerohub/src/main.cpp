@@ -101,7 +101,7 @@ tcp::acceptor bindOrDie(asio::io_context& io, std::uint16_t port, const char* se
 }  // namespace
 
 int main(int argc, char** argv) {
-  // 1. The runtime: one worker per processor.
+  // One runtime worker per processor.
   const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
   std::unique_ptr<asio::io_context> io;
   try {
@@ -110,7 +110,6 @@ int main(int argc, char** argv) {
     abortStart("Failed building the Runtime");
   }
 
-  // 2-4. Fixed paths and the per-user folder.
   const std::string certPath = "./server.crt";
   const std::string keyPath = "./server.key";
   const char* profile = std::getenv("USERPROFILE");
@@ -121,13 +120,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path configPath = dataFolder + "config.json";
   const std::filesystem::path logPath = dataFolder + "corvane.log";
 
-  // 5-6. Every run starts with a fresh log.
+  // Every run starts with a fresh log.
   std::error_code ignored;
   std::filesystem::remove(logPath, ignored);
   if (auto opened = openLogger(logPath); !opened)
     abortStart("cannot open the log: " + opened.error().message());
 
-  // 7. Editor-output mode. Where generated airports go is fixed here, once, for every assembly.
+  // Editor-output mode: an optional word on the command line asks for the editor copies of the
+  // generated files; where generated airports go is fixed here, once, for every assembly.
   static BridgeState state;
   AirportOutput airportOutput = AirportOutput::inDataFolder(dataFolder);
   const CommandLine commandLine = readCommandLine(argc, argv);
@@ -139,7 +139,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // 8-10.
   auto config = loadConfiguration(configPath);
   if (!config) abortStart("invalid configuration " + configPath.string() + ": " + config.error());
   auto registry = std::make_shared<ClientRegistry>();
@@ -147,7 +146,7 @@ int main(int argc, char** argv) {
 
   AH_INFO("----  Running aerohub version: {} ----", kVersion);
 
-  // 12-13. The relay servers run only when both of their ports are free.
+  // The relay servers run only when both of their ports are free.
   const bool httpsFree = portFree(*io, kHttpsPort);
   const bool httpFree = portFree(*io, kHttpPort);
   const bool relayEnabled = httpsFree && httpFree;
@@ -160,7 +159,6 @@ int main(int argc, char** argv) {
     AH_INFO("Done creating the http server");
   }
 
-  // 14.
   static HandlerContext ctx;
   ctx.registry = registry;
   ctx.state = &state;
@@ -171,7 +169,7 @@ int main(int argc, char** argv) {
     return replayTrafficDump(icao, airportOutput);
   };
 
-  // 15. The worker threads, once per process.
+  // The worker threads, once per process.
   static std::atomic<bool> threadsStarted{false};
   if (!threadsStarted.load()) {
     std::thread([registry, options = CollectorOptions{airportOutput, commandLine.waitForSimulator}] {
@@ -187,7 +185,6 @@ int main(int argc, char** argv) {
     threadsStarted.exchange(true);
   }
 
-  // 16-17.
   const std::uint16_t simPort = config.value().sim_port;
   AH_INFO("Starting server version: '{}', at: 127.0.0.1:{}", kVersion, simPort);
   asio::co_spawn(*io, runWsServer(bindOrDie(*io, simPort, "websocket server"), ctx), asio::detached);
@@ -210,6 +207,6 @@ int main(int argc, char** argv) {
   io->run();
   for (auto& t : pool) t.join();
 
-  // 18. Every server has finished.
+  // Every server has finished.
   endProcess(0);
 }

@@ -18,7 +18,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "airport_model.h"
 #include "airport_view.h"
@@ -74,90 +77,54 @@ struct Options {
   int seconds = 8;
 };
 
-void usage(FILE* to) {
-  std::fprintf(to,
-               "usage: corvane-demo --port N [options]\n"
-               "Shows the bridge, the traffic library and the speech library at work, step by step.\n\n"
-               "  --port N          the bridge's WebSocket port (its sim_port)\n"
-               "  --profile DIR     the per-user folder the bridge writes under (default: $USERPROFILE)\n"
-               "  --out DIR         where the airport picture and the WAV file go (default: .)\n"
-               "  --sim HOST:PORT   the simulator, for the traffic library (default: $SIMCONNECT_HOST)\n"
-               "  --airport ICAO    the airport to harvest (default KCVR)\n"
-               "  --aircraft TITLE  the AI aircraft to inject (default \"Corvane Jet 320\")\n"
-               "  --seconds N       how long to watch the user's aircraft (default 8)\n"
-               "  --short           watch for 3 seconds (for tests)\n\n"
-               "Ends with 0 when every step worked, 1 when one failed, 130 when interrupted.\n");
-}
-
-std::optional<Options> parseOptions(int argc, char** argv) {
+// Options, or the status to end with (0 after --help, 2 for a command line that does not parse).
+std::variant<Options, int> parseOptions(int argc, char** argv) {
   Options options;
   if (const char* profile = std::getenv("USERPROFILE")) options.profile = profile;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    std::optional<std::string> v;
-    if (arg == "--help" || arg == "-h") {
-      usage(stdout);
-      std::exit(0);
-    } else if (arg == "--short") {
-      options.seconds = 3;
-      continue;
-    }
-    if (!(v = value())) {
-      std::fprintf(stderr, "corvane-demo: %s needs a value\n", arg.c_str());
-      return std::nullopt;
-    }
-    char* end = nullptr;
-    if (arg == "--port") {
-      const unsigned long port = std::strtoul(v->c_str(), &end, 10);
-      if (*end != '\0' || port == 0 || port > 65535) {
-        std::fprintf(stderr, "corvane-demo: --port needs a port number, not \"%s\"\n", v->c_str());
-        return std::nullopt;
-      }
-      options.port = static_cast<std::uint16_t>(port);
-    } else if (arg == "--profile") {
-      options.profile = *v;
-    } else if (arg == "--out") {
-      options.out = *v;
-    } else if (arg == "--sim") {
-      ::setenv("SIMCONNECT_HOST", v->c_str(), 1);
-    } else if (arg == "--airport") {
-      options.airport = *v;
-    } else if (arg == "--aircraft") {
-      options.aircraftTitle = *v;
-    } else if (arg == "--seconds") {
-      const long seconds = std::strtol(v->c_str(), &end, 10);
-      if (*end != '\0' || seconds < 1 || seconds > 3600) {
-        std::fprintf(stderr, "corvane-demo: --seconds needs 1 to 3600\n");
-        return std::nullopt;
-      }
-      options.seconds = static_cast<int>(seconds);
-    } else {
-      std::fprintf(stderr, "corvane-demo: unknown option %s\n", arg.c_str());
-      usage(stderr);
-      return std::nullopt;
-    }
+  std::string sim;
+  bool quick = false;
+  CLI::App app{"Shows the bridge, the traffic library and the speech library at work, step by step.",
+               "corvane-demo"};
+  app.footer("Ends with 0 when every step worked, 1 when one failed, 130 when interrupted.");
+  app.add_option("--port", options.port, "The bridge's WebSocket port (its sim_port)")
+      ->required()
+      ->check(CLI::Range(1, 65535));
+  app.add_option("--profile", options.profile,
+                 "The per-user folder the bridge writes under (default: $USERPROFILE)");
+  app.add_option("--out", options.out, "Where the airport picture and the WAV file go")
+      ->capture_default_str();
+  app.add_option("--sim", sim,
+                 "The simulator as HOST:PORT, for the traffic library (default: $SIMCONNECT_HOST)");
+  // The code becomes a file name under the per-user folder.
+  app.add_option("--airport", options.airport,
+                 "The airport to harvest: an ICAO code of capital letters and digits")
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](const std::string& code) {
+            const bool plain =
+                !code.empty() && code.size() <= 8 && std::all_of(code.begin(), code.end(), [](char c) {
+                  return std::isupper(static_cast<unsigned char>(c)) ||
+                         std::isdigit(static_cast<unsigned char>(c));
+                });
+            return plain ? std::string() : "takes an ICAO code of capital letters and digits";
+          },
+          "ICAO"));
+  app.add_option("--aircraft", options.aircraftTitle, "The AI aircraft to inject")->capture_default_str();
+  app.add_option("--seconds", options.seconds, "How long to watch the user's aircraft")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  app.add_flag("--short", quick, "Watch for 3 seconds (for tests)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
   }
-  if (options.port == 0) {
-    usage(stderr);
-    return std::nullopt;
-  }
+  if (quick) options.seconds = 3;
+  if (!sim.empty()) ::setenv("SIMCONNECT_HOST", sim.c_str(), 1);
   if (options.profile.empty()) {
     std::fprintf(stderr, "corvane-demo: no per-user folder: set USERPROFILE or give --profile\n");
-    return std::nullopt;
-  }
-  // The code becomes a file name under the per-user folder.
-  const bool plain =
-      !options.airport.empty() && options.airport.size() <= 8 &&
-      std::all_of(options.airport.begin(), options.airport.end(), [](char c) {
-        return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c));
-      });
-  if (!plain) {
-    std::fprintf(stderr, "corvane-demo: --airport takes an ICAO code of capital letters and digits\n");
-    return std::nullopt;
+    return 2;
   }
   return options;
 }
@@ -514,7 +481,7 @@ class Demo {
 
 int main(int argc, char** argv) {
   installSignalHandlers();
-  auto options = parseOptions(argc, argv);
-  if (!options) return 2;
-  return Demo(std::move(*options)).run();
+  auto parsed = parseOptions(argc, argv);
+  if (auto* status = std::get_if<int>(&parsed)) return *status;
+  return Demo(std::move(std::get<Options>(parsed))).run();
 }

@@ -1,10 +1,6 @@
 // The demo program against the real simulator stand-in and the real bridge.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,8 +25,6 @@
 #include "support/bridge_process.h"
 #include "wav_info.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,46 +44,20 @@ std::string readFile(const fs::path& path) {
 
 // The demo with its output in files, so the test can read what a user would see.
 class DemoProcess {
+  static corvane::testing::ChildOptions intoFiles(const fs::path& out, const fs::path& err) {
+    corvane::testing::ChildOptions options;
+    options.stdoutFile = out;
+    options.stderrFile = err;
+    return options;
+  }
+
  public:
   DemoProcess(const std::vector<std::string>& args, const fs::path& outputs)
-      : stdout_(outputs / "stdout.txt"), stderr_(outputs / "stderr.txt") {
-    std::vector<std::string> store{CORVANE_DEMO_EXECUTABLE};
-    store.insert(store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&pid_, CORVANE_DEMO_EXECUTABLE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~DemoProcess() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  DemoProcess(const DemoProcess&) = delete;
-  DemoProcess& operator=(const DemoProcess&) = delete;
+      : stdout_(outputs / "stdout.txt"),
+        stderr_(outputs / "stderr.txt"),
+        process_(CORVANE_DEMO_EXECUTABLE, args, intoFiles(stdout_, stderr_)) {}
 
-  std::optional<int> wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status_ && pid_ > 0) {
-      int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      } else if (std::chrono::steady_clock::now() > deadline) {
-        break;
-      } else {
-        std::this_thread::sleep_for(20ms);
-      }
-    }
-    return status_;
-  }
+  std::optional<int> wait(std::chrono::milliseconds timeout) { return process_.wait(timeout); }
   bool waitForOutput(const std::string& needle, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -99,15 +67,14 @@ class DemoProcess {
     }
     return false;
   }
-  void signal(int number) const { ::kill(pid_, number); }
+  void signal(int number) const { process_.signal(number); }
   std::string out() const { return readFile(stdout_); }
   std::string err() const { return readFile(stderr_); }
 
  private:
   fs::path stdout_;
   fs::path stderr_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  ChildProcess process_;
 };
 
 // The stand-in on its own ports at its normal clock, so the user's aircraft flies, and a bridge on it.

@@ -5,12 +5,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "child_process.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -23,10 +18,6 @@
 #include <vector>
 
 #include "support/skyherd_api.h"
-
-#if !defined(_WIN32)
-extern char** environ;
-#endif
 
 namespace skyherd::test {
 namespace {
@@ -122,47 +113,30 @@ class Simhost {
   std::string buffered_;
 };
 #else
-// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or by its pid.
+// build/bin/simhost with pipes on its standard input and output. Stopped by "quit", or killed.
 class Simhost {
- public:
-  Simhost() {
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<std::string> args = {SIMHOST_EXECUTABLE, "--port", "0", "--manual-clock"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+  static corvane::testing::ChildOptions withPipes() {
+    corvane::testing::ChildOptions options;
+    options.pipes = true;
+    return options;
   }
+
+ public:
+  Simhost() : process_(SIMHOST_EXECUTABLE, {"--port", "0", "--manual-clock"}, withPipes()) {}
   ~Simhost() {
-    if (pid_ > 0) {
+    if (process_.started()) {
       command("quit", 0);
-      if (!waitForExit(5s)) {
-        ::kill(pid_, SIGKILL);
-        waitForExit(5s);
-      }
+      process_.wait(5s);
     }
-    if (input_ >= 0) ::close(input_);
-    if (output_ >= 0) ::close(output_);
   }
   Simhost(const Simhost&) = delete;
   Simhost& operator=(const Simhost&) = delete;
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return process_.started(); }
 
   // Where the library finds the stand-in, from its ready line; set for this process.
   std::optional<std::string> address() {
-    const auto ready = readLine(10s);
+    const auto ready = process_.readLine(10s);
     const std::string prefix = "simhost ready on ";
     if (!ready || !ready->starts_with(prefix)) return std::nullopt;
     const std::string address = ready->substr(prefix.size());
@@ -170,40 +144,19 @@ class Simhost {
     return address;
   }
 
-  // The next line of standard output, or nothing after `timeout`.
-  std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    while (true) {
-      if (auto end = buffered_.find('\n'); end != std::string::npos) {
-        std::string line = buffered_.substr(0, end);
-        buffered_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd fd{output_, POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = ::read(output_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffered_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
   // Sends a control command; returns the reply's lines (its first line says how many follow for
   // "calls" and "objects": "ok N ...").
   std::vector<std::string> command(const std::string& line, std::size_t listed = 1) {
-    const std::string text = line + "\n";
-    if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    if (!process_.writeLine(line)) return {};
     std::vector<std::string> reply;
     if (listed == 0) return reply;
-    auto first = readLine();
+    auto first = process_.readLine(5s);
     if (!first) return reply;
     reply.push_back(*first);
     std::size_t count = 0;
     if (listed > 1 && first->starts_with("ok ")) count = std::stoul(first->substr(3));
     for (std::size_t i = 0; i < count; ++i) {
-      auto next = readLine();
+      auto next = process_.readLine(5s);
       if (!next) break;
       reply.push_back(*next);
     }
@@ -212,26 +165,8 @@ class Simhost {
   std::vector<std::string> list(const std::string& what) { return command(what, 2); }
 
  private:
-  bool waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_ || done < 0) {
-        pid_ = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(10ms);  // between checks of the child's exit, which is the condition
-    }
-    return false;
-  }
-
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  std::string buffered_;
+  corvane::testing::ChildProcess process_;
 };
-
 #endif
 
 bool anyLineHas(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {

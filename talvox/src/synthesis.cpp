@@ -50,17 +50,17 @@ int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, std::uint
   try {
     if (!phonemes.available()) {
       debugOutput("[Talvox] Phonemizer not initialized.\n");
-      return kSynthNoPhonemizer;
+      return TALVOX_NO_PHONEMIZER;
     }
-    if (text == nullptr || path == nullptr) return kSynthNullArgument;
+    if (text == nullptr || path == nullptr) return TALVOX_BAD_ARGUMENT;
     // Held to the end, so an unload on another thread cannot free it under the runs.
     const std::shared_ptr<const VoiceModel> model = engine.findModel(handle);
-    if (model == nullptr) return kSynthUnknownHandle;
+    if (model == nullptr) return TALVOX_UNKNOWN_HANDLE;
 
     const std::vector<Phrase> phrases = SplitPhrases(text);
     if (phrases.empty()) {
       debugOutput("[Talvox] No phrases to synthesize.\n");
-      return kSynthNoAudio;
+      return TALVOX_NO_AUDIO;
     }
 
     std::vector<float> audio;
@@ -69,30 +69,30 @@ int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, std::uint
       if (!ids) {
         // Shut down or failed re-initialisation on another thread since the last phrase.
         debugOutput("[Talvox] Phonemizer not initialized.\n");
-        return kSynthNoPhonemizer;
+        return TALVOX_NO_PHONEMIZER;
       }
       if (!ids->empty()) {
         RunResult run = engine.RunVoiceModel(*model, *ids, speakerId, scales);
         if (run.code != 0) return run.code;
-        if (audio.size() + run.samples.size() > kWavMaxSamples) return kSynthWriteFailed;
+        if (audio.size() + run.samples.size() > kWavMaxSamples) return TALVOX_WRITE_FAILED;
         audio.insert(audio.end(), run.samples.begin(), run.samples.end());
       }
       const bool last = i + 1 == phrases.size();
       if (phrases[i].pauseSeconds > 0.0F && !last) {
         const std::int64_t pause = PauseSampleCount(model->sampleRate, phrases[i].pauseSeconds);
         if (audio.size() + static_cast<std::uint64_t>(pause) > kWavMaxSamples) {
-          return kSynthWriteFailed;
+          return TALVOX_WRITE_FAILED;
         }
         audio.insert(audio.end(), static_cast<std::size_t>(pause), 0.0F);
       }
     }
     if (audio.empty()) {
       debugOutput("[Talvox] All phrases produced empty audio.\n");
-      return kSynthNoAudio;
+      return TALVOX_NO_AUDIO;
     }
-    return WriteWav(path, model->sampleRate, audio) ? kSynthOk : kSynthWriteFailed;
+    return WriteWav(path, model->sampleRate, audio) ? TALVOX_OK : TALVOX_WRITE_FAILED;
   } catch (...) {
-    return kSynthUnexpected;
+    return TALVOX_UNEXPECTED;
   }
 }
 
@@ -100,18 +100,18 @@ int SynthesizeIds(SynthesisEngine& engine, std::uint64_t handle, const std::int3
                   std::int32_t speakerId, const Scales& scales, const char* path) {
   try {
     const std::shared_ptr<const VoiceModel> model = engine.findModel(handle);
-    if (model == nullptr) return kSynthUnknownHandle;
-    if (ids == nullptr || count < 1 || path == nullptr) return kSynthBadIds;
+    if (model == nullptr) return TALVOX_UNKNOWN_HANDLE;
+    if (ids == nullptr || count < 1 || path == nullptr) return TALVOX_BAD_IDS;
 
     const std::span<const std::int32_t> given(ids, static_cast<std::size_t>(count));
     const std::vector<std::int64_t> wide(given.begin(), given.end());
     // The samples go to the file straight from the runtime's buffer, under the session lock.
     return engine.RunVoiceModel(
         *model, wide, speakerId, scales, [&](std::span<const float> samples, std::span<const std::int64_t>) {
-          return WriteWav(path, model->sampleRate, samples) ? kSynthOk : kSynthWriteFailed;
+          return WriteWav(path, model->sampleRate, samples) ? TALVOX_OK : TALVOX_WRITE_FAILED;
         });
   } catch (...) {
-    return kRunRuntimeError;
+    return TALVOX_RUNTIME_ERROR;
   }
 }
 

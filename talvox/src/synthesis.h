@@ -34,16 +34,6 @@ class PhonemeIdSource {
   virtual std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) = 0;
 };
 
-// Result codes of the two flows, besides those of the model run (12, 14).
-inline constexpr int kSynthOk = 0;
-inline constexpr int kSynthNoPhonemizer = -1;
-inline constexpr int kSynthNullArgument = -2;
-inline constexpr int kSynthNoAudio = -3;
-inline constexpr int kSynthUnknownHandle = 10;
-inline constexpr int kSynthBadIds = 11;
-inline constexpr int kSynthWriteFailed = 13;
-inline constexpr int kSynthUnexpected = -100;
-
 // Zero samples that follow a phrase, computed as the format's float product and truncated.
 std::int64_t PauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexcept;
 

@@ -212,11 +212,11 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     outputs.reserve(rawOutputs.size());
     for (OrtValue* value : rawOutputs) outputs.emplace_back(value);
     ort::check(status);
-    if (outputs.empty() || outputs.front() == nullptr) return kRunNoOutput;
+    if (outputs.empty() || outputs.front() == nullptr) return TALVOX_NO_OUTPUT;
     const OutputView view = samplesOf(outputs.front().get());
     return consumer(view.samples, view.shape);
   } catch (const ort::RuntimeError&) {
-    return kRunRuntimeError;
+    return TALVOX_RUNTIME_ERROR;
   }
 }
 

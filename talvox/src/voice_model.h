@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "onnx_runtime.h"
+#include "talvox.h"
 
 namespace talvox {
 
@@ -31,10 +32,6 @@ struct Scales {
   float lengthScale = 1.0F;
   float noiseW = 0.333F;
 };
-
-// Results of a model run besides success (0).
-inline constexpr int kRunNoOutput = 12;
-inline constexpr int kRunRuntimeError = 14;
 
 struct RunResult {
   int code = 0;
@@ -69,11 +66,11 @@ class SynthesisEngine {
   // Drops every model and the runtime objects; handles start again at 1.
   void Shutdown();
 
-  // Runs `model` once; samples on success, else kRunNoOutput or kRunRuntimeError.
+  // Runs `model` once; samples on success, else TALVOX_NO_OUTPUT or TALVOX_RUNTIME_ERROR.
   RunResult RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
                           const Scales& scales);
   // Runs `model` once and hands the samples to `consumer` in place, under the session lock. The
-  // consumer's result, or kRunNoOutput or kRunRuntimeError.
+  // consumer's result, or TALVOX_NO_OUTPUT or TALVOX_RUNTIME_ERROR.
   int RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
                     const Scales& scales, const SampleConsumer& consumer);
 

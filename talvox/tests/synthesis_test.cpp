@@ -155,16 +155,16 @@ TEST_F(SynthesisFlow, SentencesAreJoinedBySilenceButNotFollowedByIt) {
 TEST_F(SynthesisFlow, ArgumentAndStateErrorsInTheirOrder) {
   DebugCapture capture;
   const std::string file = path("never.wav");
-  EXPECT_EQ(text("  ?! ", file), kSynthNoAudio);
-  EXPECT_EQ(text("...", file), kSynthNoAudio);
+  EXPECT_EQ(text("  ?! ", file), TALVOX_NO_AUDIO);
+  EXPECT_EQ(text("...", file), TALVOX_NO_AUDIO);
   EXPECT_EQ(capture.text(), "[Talvox] No phrases to synthesize.\n[Talvox] No phrases to synthesize.\n");
-  EXPECT_EQ(text("Hello", file, 999), kSynthUnknownHandle);
+  EXPECT_EQ(text("Hello", file, 999), TALVOX_UNKNOWN_HANDLE);
   EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, nullptr, 0, scales_, file.c_str()),
-            kSynthNullArgument);
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, "Hello", 0, scales_, nullptr), kSynthNullArgument);
+            TALVOX_BAD_ARGUMENT);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, "Hello", 0, scales_, nullptr), TALVOX_BAD_ARGUMENT);
   // The phonemizer is checked before anything else, even null arguments.
   phonemes_.present = false;
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, 999, nullptr, 0, scales_, nullptr), kSynthNoPhonemizer);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, 999, nullptr, 0, scales_, nullptr), TALVOX_NO_PHONEMIZER);
   EXPECT_NE(capture.text().find("[Talvox] Phonemizer not initialized.\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(file));
 }
@@ -173,14 +173,14 @@ TEST_F(SynthesisFlow, HugeTextWithoutWordsIsNoAudioQuickly) {
   std::string huge;
   for (int i = 0; i < 1 << 20; ++i) huge += " ?!.";
   DebugCapture capture;
-  EXPECT_EQ(text(huge.c_str(), path("huge.wav")), kSynthNoAudio);
+  EXPECT_EQ(text(huge.c_str(), path("huge.wav")), TALVOX_NO_AUDIO);
   EXPECT_TRUE(phonemes_.asked.empty());
 }
 
 TEST_F(SynthesisFlow, AFailingPhraseEndsTheCallWithoutAFile) {
   const std::string file = path("fail.wav");
   phonemes_.overrides["Bye."] = {1, 0, 5000, 0, 2};  // beyond the model's symbol table
-  EXPECT_EQ(text("Hi. Bye. Again.", file), kRunRuntimeError);
+  EXPECT_EQ(text("Hi. Bye. Again.", file), TALVOX_RUNTIME_ERROR);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(phonemes_.asked, (std::vector<std::string>{"Hi.", "Bye."})) << "stops at the failure";
 }
@@ -190,8 +190,8 @@ TEST_F(SynthesisFlow, EmptyIdListsAreSkippedAndAllEmptyIsNoAudio) {
   const std::string file = path("empty.wav");
   phonemes_.overrides["One."] = {};
   phonemes_.overrides["Two"] = {};
-  EXPECT_EQ(text("One.", file), kSynthNoAudio);
-  EXPECT_EQ(text("Two", file), kSynthNoAudio);
+  EXPECT_EQ(text("One.", file), TALVOX_NO_AUDIO);
+  EXPECT_EQ(text("Two", file), TALVOX_NO_AUDIO);
   EXPECT_EQ(capture.text(),
             "[Talvox] All phrases produced empty audio.\n"
             "[Talvox] All phrases produced empty audio.\n");
@@ -211,23 +211,23 @@ TEST_F(SynthesisFlow, PhonemizerRemovedBetweenPhrasesEndsWithMinusOne) {
   phonemes_.beforePhrase = [&](const std::string& phrase) {
     if (phrase == "Second.") phonemes_.present = false;
   };
-  EXPECT_EQ(text("First. Second.", file), kSynthNoPhonemizer);
+  EXPECT_EQ(text("First. Second.", file), TALVOX_NO_PHONEMIZER);
   EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(SynthesisFlow, UnexpectedErrorsBecomeMinus100) {
   phonemes_.beforePhrase = [](const std::string&) { throw std::runtime_error("parse"); };
-  EXPECT_EQ(text("Hello", path("x.wav")), kSynthUnexpected);
+  EXPECT_EQ(text("Hello", path("x.wav")), TALVOX_UNEXPECTED);
 }
 
 TEST_F(SynthesisFlow, FileProblemsAre13) {
-  EXPECT_EQ(text("Hello", path("no/such/folder/out.wav")), kSynthWriteFailed);
+  EXPECT_EQ(text("Hello", path("no/such/folder/out.wav")), TALVOX_WRITE_FAILED);
   const std::uint64_t silentRate = engine_.LoadVoiceModel(1001, 0);
   const std::string file = path("rate0.wav");
-  EXPECT_EQ(text("Hello. There.", file, silentRate), kSynthWriteFailed);
+  EXPECT_EQ(text("Hello. There.", file, silentRate), TALVOX_WRITE_FAILED);
   EXPECT_EQ(SynthesizeIds(engine_, silentRate, std::vector<std::int32_t>{1, 0, 20, 0, 2}.data(), 5, 0,
                           scales_, file.c_str()),
-            kSynthWriteFailed);
+            TALVOX_WRITE_FAILED);
   EXPECT_FALSE(fs::exists(file));
 }
 
@@ -245,13 +245,13 @@ TEST_F(SynthesisFlow, IdsToFile) {
 
   // The handle is tested before the arguments.
   const char* out = file.c_str();
-  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 0, 0, scales_, out), kSynthBadIds);
-  EXPECT_EQ(SynthesizeIds(engine_, 999, ids.data(), 0, 0, scales_, out), kSynthUnknownHandle);
-  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), -4, 0, scales_, out), kSynthBadIds);
-  EXPECT_EQ(SynthesizeIds(engine_, handle_, nullptr, 3, 0, scales_, out), kSynthBadIds);
-  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 3, 0, scales_, nullptr), kSynthBadIds);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 0, 0, scales_, out), TALVOX_BAD_IDS);
+  EXPECT_EQ(SynthesizeIds(engine_, 999, ids.data(), 0, 0, scales_, out), TALVOX_UNKNOWN_HANDLE);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), -4, 0, scales_, out), TALVOX_BAD_IDS);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, nullptr, 3, 0, scales_, out), TALVOX_BAD_IDS);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 3, 0, scales_, nullptr), TALVOX_BAD_IDS);
   // A speaker the model does not have is the runtime's error; the old file is left alone.
-  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 3, 100000, scales_, out), kRunRuntimeError);
+  EXPECT_EQ(SynthesizeIds(engine_, handle_, ids.data(), 3, 100000, scales_, out), TALVOX_RUNTIME_ERROR);
   EXPECT_EQ(readWav(file).samples(), expected);
 }
 
@@ -266,7 +266,7 @@ TEST_F(SynthesisFlow, UnloadedMidwayTheRunningCallFinishes) {
   EXPECT_EQ(text("One. Two. Three.", file), 0);
   EXPECT_EQ(engine_.loadedModelCount(), 0U);
   EXPECT_GT(readWav(file).samples().size(), 2U * 7717U);
-  EXPECT_EQ(text("One.", file), kSynthUnknownHandle);
+  EXPECT_EQ(text("One.", file), TALVOX_UNKNOWN_HANDLE);
 }
 
 // Several threads synthesizing, loading and unloading at once; run under ThreadSanitizer too.
@@ -288,7 +288,7 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
       if (a != 0) ++unexpected;
       // A model another thread may unload at any moment: either it works or it is unknown.
       const int b = SynthesizeText(engine, phonemes, churn.load(), "Roger.", t, {}, file.c_str());
-      if (b != 0 && b != kSynthUnknownHandle) ++unexpected;
+      if (b != 0 && b != TALVOX_UNKNOWN_HANDLE) ++unexpected;
     }
   };
   auto churner = [&] {

@@ -228,7 +228,7 @@ TEST(VoiceModel, SpeakerSetsThePitchAcrossTheWholeTable) {
       EXPECT_LT(pitches.back(), 400.0);
     }
     // Beyond the last row of the speaker table the model itself refuses.
-    EXPECT_EQ(engine.RunVoiceModel(*model, vowel, v.speakers, {}).code, kRunRuntimeError);
+    EXPECT_EQ(engine.RunVoiceModel(*model, vowel, v.speakers, {}).code, TALVOX_RUNTIME_ERROR);
     if (!isSynthetic(v.id)) continue;
     // Speaker 0 is the lowest voice of the table, speaker 1 far above it.
     EXPECT_GT(pitches[1], pitches[0] * 1.6);
@@ -241,9 +241,9 @@ TEST(VoiceModel, RuntimeErrorsBecomeCode14) {
   auto model = engine.findModel(engine.LoadVoiceModel(1001, 22050));
   ASSERT_NE(model, nullptr);
   const std::vector<std::int64_t> outsideTable = {1, 0, 4000, 0, 2};
-  EXPECT_EQ(engine.RunVoiceModel(*model, outsideTable, 0, {}).code, kRunRuntimeError);
-  EXPECT_EQ(engine.RunVoiceModel(*model, kHello, -100000, {}).code, kRunRuntimeError);
-  EXPECT_EQ(engine.RunVoiceModel(*model, {}, 0, {}).code, kRunRuntimeError) << "no ids at all";
+  EXPECT_EQ(engine.RunVoiceModel(*model, outsideTable, 0, {}).code, TALVOX_RUNTIME_ERROR);
+  EXPECT_EQ(engine.RunVoiceModel(*model, kHello, -100000, {}).code, TALVOX_RUNTIME_ERROR);
+  EXPECT_EQ(engine.RunVoiceModel(*model, {}, 0, {}).code, TALVOX_RUNTIME_ERROR) << "no ids at all";
   // The session is still good afterwards.
   EXPECT_EQ(engine.RunVoiceModel(*model, kHello, 0, {}).code, 0);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "phonemizer.h"
 #include "voice_config.h"
 
@@ -77,22 +79,17 @@ void addRules(Symbols& symbols) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string lexiconPath, stampPath;
+  std::string lexiconPath;
+  std::string stampPath;
   std::vector<std::string> configPaths;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view flag = argv[i];
-    if (flag == "--lexicon")
-      lexiconPath = argv[i + 1];
-    else if (flag == "--config")
-      configPaths.emplace_back(argv[i + 1]);
-    else if (flag == "--stamp")
-      stampPath = argv[i + 1];
-  }
-  if (lexiconPath.empty() || configPaths.empty() || stampPath.empty()) {
-    std::cerr
-        << "usage: talvox_check_phonemes --lexicon FILE --config FILE [--config FILE ...] --stamp FILE\n";
-    return 2;
-  }
+  CLI::App app{"Proves that voice configurations have a phoneme id for every symbol a lexicon can produce.",
+               "talvox_check_phonemes"};
+  app.add_option("--lexicon", lexiconPath, "The binary lexicon")->required()->check(CLI::ExistingFile);
+  app.add_option("--config", configPaths, "A voice configuration (repeatable)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  app.add_option("--stamp", stampPath, "The file written when every symbol has an id")->required();
+  CLI11_PARSE(app, argc, argv);
   const auto lexicon = readFile(lexiconPath);
   Symbols symbols;
   if (!lexicon || !addLexicon(symbols, *lexicon)) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 // Changing how entries are made must change the key.
@@ -30,27 +32,6 @@ constexpr std::string_view kFormat = "talvox-lexicon 2";
 struct Options {
   std::string voice, words, supplement, output;
 };
-
-std::optional<Options> parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view flag = argv[i];
-    if (flag == "--voice")
-      o.voice = argv[i + 1];
-    else if (flag == "--words")
-      o.words = argv[i + 1];
-    else if (flag == "--supplement")
-      o.supplement = argv[i + 1];
-    else if (flag == "--output")
-      o.output = argv[i + 1];
-    else
-      return std::nullopt;
-  }
-  if (argc % 2 == 0 || o.voice.empty() || o.words.empty() || o.supplement.empty() || o.output.empty()) {
-    return std::nullopt;
-  }
-  return o;
-}
 
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,13 +80,19 @@ void putU16(std::string& out, std::size_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parseOptions(argc, argv);
-  if (!options) {
-    std::cerr << "usage: talvox_make_lexicon --voice V --words FILE --supplement FILE --output FILE\n";
-    return 2;
-  }
-  const auto words = readFile(options->words);
-  const auto supplement = readFile(options->supplement);
+  Options options;
+  CLI::App app{
+      "Builds a binary lexicon from a word list and the supplementary list with eSpeak NG's library.",
+      "talvox_make_lexicon"};
+  app.add_option("--voice", options.voice, "The eSpeak NG voice")->required();
+  app.add_option("--words", options.words, "The word list")->required()->check(CLI::ExistingFile);
+  app.add_option("--supplement", options.supplement, "The supplementary word list")
+      ->required()
+      ->check(CLI::ExistingFile);
+  app.add_option("--output", options.output, "The lexicon to write")->required();
+  CLI11_PARSE(app, argc, argv);
+  const auto words = readFile(options.words);
+  const auto supplement = readFile(options.supplement);
   if (!words || !supplement) {
     std::cerr << "talvox_make_lexicon: cannot read the word lists\n";
     return 1;
@@ -114,20 +101,20 @@ int main(int argc, char** argv) {
   const char* dataPath = nullptr;
   const char* version = espeak_Info(&dataPath);
   if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0 ||
-      espeak_SetVoiceByName(options->voice.c_str()) != EE_OK) {
-    std::cerr << "talvox_make_lexicon: eSpeak NG has no voice " << options->voice << "\n";
+      espeak_SetVoiceByName(options.voice.c_str()) != EE_OK) {
+    std::cerr << "talvox_make_lexicon: eSpeak NG has no voice " << options.voice << "\n";
     return 1;
   }
   std::uint64_t key = fnv1a(0xcbf29ce484222325ULL, kFormat);
-  key = fnv1a(key, options->voice);
+  key = fnv1a(key, options.voice);
   key = fnv1a(key, version != nullptr ? version : "");
   key = fnv1a(key, readFile(std::string(dataPath != nullptr ? dataPath : "") + "/en_dict").value_or(""));
   key = fnv1a(key, *words);
   key = fnv1a(key, *supplement);
   const std::string keyText = std::to_string(key) + "\n";
-  const std::string keyPath = options->output + ".key";
-  const std::string name = std::filesystem::path(options->output).filename().string();
-  if (std::filesystem::exists(options->output) && readFile(keyPath) == keyText) {
+  const std::string keyPath = options.output + ".key";
+  const std::string name = std::filesystem::path(options.output).filename().string();
+  if (std::filesystem::exists(options.output) && readFile(keyPath) == keyText) {
     std::cout << name << ": up to date\n";
     return 0;
   }
@@ -172,7 +159,7 @@ int main(int argc, char** argv) {
   for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((count >> shift) & 0xFF);
   file += entries;
 
-  const std::string temporary = options->output + ".partial";
+  const std::string temporary = options.output + ".partial";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
@@ -181,7 +168,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::filesystem::rename(temporary, options->output);
+  std::filesystem::rename(temporary, options.output);
   std::ofstream(keyPath, std::ios::trunc) << keyText;
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -28,7 +28,7 @@ void close(Fields& f, std::string_view block) {
   f.push_back("CLOSE " + std::string(block));
 }
 
-// LEG(X): 18 calls.
+// A leg block: 18 definition entries.
 void leg(Fields& f, std::string_view block) {
   open(f, block);
   add(f, {"TYPE", "FIX_ICAO", "FIX_REGION", "FIX_TYPE", "APPROACH_ALT_DESC", "ALTITUDE1", "ALTITUDE2",
@@ -37,7 +37,7 @@ void leg(Fields& f, std::string_view block) {
   close(f, block);
 }
 
-// PROC(Y): 69 calls.
+// An arrival or departure block: 69 entries.
 void procedure(Fields& f, std::string_view block) {
   open(f, block);
   add(f, {"NAME", "N_ENROUTE_TRANSITIONS", "N_RUNWAY_TRANSITIONS", "N_APPROACH_LEGS"});
@@ -53,7 +53,7 @@ void procedure(Fields& f, std::string_view block) {
   close(f, block);
 }
 
-// APPR: 68 calls.
+// The approach block: 68 entries.
 void approach(Fields& f) {
   open(f, "APPROACH");
   add(f, {"TYPE", "SUFFIX", "RUNWAY_NUMBER", "RUNWAY_DESIGNATOR", "N_TRANSITIONS", "N_FINAL_APPROACH_LEGS",
@@ -67,14 +67,14 @@ void approach(Fields& f) {
   close(f, "APPROACH");
 }
 
-// HEADER: 12 calls; the airport block stays open.
+// The airport header: 12 entries; the airport block stays open.
 void header(Fields& f) {
   open(f, "AIRPORT");
   add(f, {"LATITUDE", "LONGITUDE", "ALTITUDE", "N_RUNWAYS", "N_STARTS", "N_TAXI_POINTS", "N_TAXI_PATHS",
           "NAME64", "ICAO", "REGION", "MAGVAR"});
 }
 
-// RH: 14 calls; the runway block stays open.
+// The runway header: 14 entries; the runway block stays open.
 void runwayHead(Fields& f) {
   open(f, "RUNWAY");
   add(f, {"LATITUDE", "LONGITUDE", "ALTITUDE", "HEADING", "LENGTH", "WIDTH", "PATTERN_ALTITUDE", "SURFACE",
@@ -82,21 +82,21 @@ void runwayHead(Fields& f) {
           "PRIMARY_ILS_ICAO"});
 }
 
-// PAVE(Z): 5 calls.
+// A pavement block: 5 entries.
 void pavement(Fields& f, std::string_view block) {
   open(f, block);
   add(f, {"LENGTH", "WIDTH", "ENABLE"});
   close(f, block);
 }
 
-// FREQ: 5 calls.
+// A frequency block: 5 entries.
 void frequency(Fields& f) {
   open(f, "FREQUENCY");
   add(f, {"TYPE", "FREQUENCY", "NAME"});
   close(f, "FREQUENCY");
 }
 
-// STARTBLOCK: 7 calls.
+// A start block: 7 entries.
 void start(Fields& f) {
   open(f, "START");
   add(f, {"LATITUDE", "LONGITUDE", "ALTITUDE", "NUMBER", "DESIGNATOR"});

@@ -3,9 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace aerohub::testing {
 
@@ -24,22 +25,7 @@ struct BridgeHome {
   void installCertificate() const;
 };
 
-// A child process started with an argument vector (no shell); killed if still running at the end.
-class ChildProcess {
- public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& cwd, const std::vector<std::string>& extraEnv);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  // The exit status (0-255) once the process has ended, or nothing when it is still running.
-  std::optional<int> wait(std::chrono::milliseconds timeout);
-  int pid() const { return pid_; }
-
- private:
-  int pid_ = -1;
-  std::optional<int> status_;
-};
+using corvane::testing::ChildProcess;
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 std::uint16_t freePort();

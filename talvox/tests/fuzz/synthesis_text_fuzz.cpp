@@ -56,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CorePhonemes phonemes(setup->phonemizer);
   const int code =
       talvox::SynthesizeText(setup->engine, phonemes, setup->handle, text.c_str(), 0, {}, "/dev/null");
-  if (code != talvox::kSynthOk && code != talvox::kSynthNoAudio) std::abort();
+  if (code != TALVOX_OK && code != TALVOX_NO_AUDIO) std::abort();
   return 0;
 }
