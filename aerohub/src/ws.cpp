@@ -207,7 +207,7 @@ std::string makeClientId() {
 }
 
 asio::awaitable<void> runWsServer(tcp::acceptor acceptor, HandlerContext& ctx, WsLimits limits) {
-  co_await acceptConnections(acceptor, kLogModule, [&ctx, limits](tcp::socket socket) {
+  co_await acceptConnections(acceptor, kLogModule, "websocket", [&ctx, limits](tcp::socket socket) {
     return runSession(std::move(socket), ctx, limits);
   });
 }

@@ -36,8 +36,9 @@ TEST(AcceptLoop, AcceptedSocketsSendWithoutDelayAndTheLoopEndsWithItsAcceptor) {
   asio::co_spawn(
       io,
       [](tcp::acceptor& a, std::promise<bool>* result, std::atomic<bool>* done) -> asio::awaitable<void> {
-        co_await acceptConnections(
-            a, "test", [result](tcp::socket socket) { return reportNoDelay(std::move(socket), result); });
+        co_await acceptConnections(a, "test", "test", [result](tcp::socket socket) {
+          return reportNoDelay(std::move(socket), result);
+        });
         *done = true;
       }(acceptor, &noDelay, &ended),
       asio::detached);

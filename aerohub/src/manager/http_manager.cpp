@@ -255,7 +255,7 @@ asio::awaitable<std::optional<std::string>> post_unity(const RelayTarget& target
 
 asio::awaitable<void> runHttpServer(tcp::acceptor acceptor, RelayTarget target, asio::ssl::context* tls,
                                     RelayServerTimeouts timeouts) {
-  co_await acceptConnections(acceptor, kLogModule, [&target, tls, timeouts](tcp::socket socket) {
+  co_await acceptConnections(acceptor, kLogModule, "relay", [&target, tls, timeouts](tcp::socket socket) {
     return tls != nullptr ? runTlsSession(std::move(socket), target, timeouts, *tls)
                           : runPlainSession(std::move(socket), target, timeouts);
   });

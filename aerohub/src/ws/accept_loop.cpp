@@ -17,7 +17,7 @@ constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor, const char* logModule,
+asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor, const char* logModule, const char* server,
                                         SessionStart session) {
   const char* kLogModule = logModule;
   for (;;) {
@@ -26,7 +26,7 @@ asio::awaitable<void> acceptConnections(tcp::acceptor& acceptor, const char* log
     co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
     if (ec) {
-      AH_WARN("accept failed: {}", ec.message());
+      AH_WARN("{} accept failed: {}", server, ec.message());
       // Out of descriptors the next accept fails at once too: wait for connections to end instead of
       // spinning.
       asio::steady_timer pause(acceptor.get_executor(), kAcceptRetryPause);

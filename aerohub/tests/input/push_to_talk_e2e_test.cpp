@@ -61,6 +61,9 @@ class PushToTalkEndToEnd : public ::testing::Test {
   void holdRelayPort() {
     boost::system::error_code ignored;
     relayBlocker_.open(boost::asio::ip::tcp::v4(), ignored);
+    // Earlier tests' relay connections may linger in TIME_WAIT on this port; without this the bind
+    // fails, the bridge takes the port itself and then stops for want of TLS files.
+    relayBlocker_.set_option(boost::asio::socket_base::reuse_address(true), ignored);
     relayBlocker_.bind({boost::asio::ip::make_address("127.0.0.1"), 57698}, ignored);
     relayBlocker_.listen(boost::asio::socket_base::max_listen_connections, ignored);
   }
