@@ -48,7 +48,7 @@ class AiRequestSlots {
   void clear();
 
   // Each slot's object id, 0 for a free one.
-  std::vector<std::uint32_t> objectIds() const;
+  [[nodiscard]] std::vector<std::uint32_t> objectIds() const;
 
  private:
   // 0 is an id like any other (the user's aircraft), so a free slot is marked apart from its id.

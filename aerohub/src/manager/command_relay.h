@@ -31,7 +31,7 @@ class CommandRelay {
   using Clock = std::chrono::steady_clock;
 
   // The answer given after the first: nothing ever writes another result.
-  static constexpr const char* kNoData = "{\"response\":\"no_data\"}";
+  static constexpr const char* kNoData = R"({"response":"no_data"})";
 
   CommandRelay() = default;
   CommandRelay(const CommandRelay&) = delete;

@@ -19,7 +19,7 @@ struct RelayTarget {
   std::uint16_t port = 57700;
   // How long one relayed request may take, from resolving the host to the answer's last byte.
   std::chrono::milliseconds timeout = std::chrono::seconds(10);
-  std::string base() const { return "http://" + host + ":" + std::to_string(port); }
+  [[nodiscard]] std::string base() const { return "http://" + host + ":" + std::to_string(port); }
 };
 
 // How long the relay servers wait for their callers before closing the connection.

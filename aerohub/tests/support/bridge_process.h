@@ -18,8 +18,8 @@ struct BridgeHome {
   std::filesystem::path profile;  // USERPROFILE
   std::filesystem::path workDir;  // the process's working directory
   std::filesystem::path dataDir;  // profile/AppData/LocalLow/Halvern/Corvane
-  std::filesystem::path logFile() const { return dataDir / "corvane.log"; }
-  std::string log() const;
+  [[nodiscard]] std::filesystem::path logFile() const { return dataDir / "corvane.log"; }
+  [[nodiscard]] std::string log() const;
   // Puts a throw-away "server.crt" and "server.key" into the working folder, so that the HTTPS
   // server can start when the relay ports are free.
   void installCertificate() const;
