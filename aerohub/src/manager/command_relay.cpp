@@ -52,7 +52,7 @@ bool CommandRelay::busy() const {
   return stage_ != Stage::Idle;
 }
 
-void CommandRelay::startWait(asio::any_io_executor executor, Clock::time_point deadline,
+void CommandRelay::startWait(const asio::any_io_executor& executor, Clock::time_point deadline,
                              std::function<void(std::optional<std::string>)> resume) {
   std::lock_guard lock(mutex_);
   std::optional<std::string> answer;

@@ -71,7 +71,7 @@ class CommandRelay {
     std::shared_ptr<boost::asio::steady_timer> timer;
   };
 
-  void startWait(boost::asio::any_io_executor executor, Clock::time_point deadline,
+  void startWait(const boost::asio::any_io_executor& executor, Clock::time_point deadline,
                  std::function<void(std::optional<std::string>)> resume);
   void deadlinePassed(const std::shared_ptr<boost::asio::steady_timer>& timer);
   // Gives the waiter its answer (or nothing) on its own executor and stops its timer.

@@ -36,7 +36,7 @@ std::string BridgeHome::log() const {
 
 void BridgeHome::installCertificate() const {
   static const std::filesystem::path made = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("aerohub-cert-" + std::to_string(getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("aerohub-cert-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     ChildProcess openssl(
         "/usr/bin/openssl",
