@@ -46,13 +46,13 @@ if(NOT TARGET nlohmann_json::nlohmann_json)
 endif()
 ]])
 
-file(WRITE ${redirects}/CLI11-config.cmake [[
+file(WRITE ${redirects}/cli11-config.cmake [[
 if(NOT TARGET CLI11::CLI11)
   add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
   set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}")
 endif()
 ]])
-file(WRITE ${redirects}/CLI11-config-version.cmake
+file(WRITE ${redirects}/cli11-config-version.cmake
      "set(PACKAGE_VERSION 2.1.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT FALSE)\n")
 
 # The Windows dependencies scripts/bootstrap puts into third_party/windows: OpenSSL and zlib are
