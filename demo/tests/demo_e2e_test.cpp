@@ -234,6 +234,23 @@ TEST_F(DemoE2eTest, InterruptStopsCleanlyAndRemovesTheAircraft) {
   EXPECT_NE(control("calls").find("AIRemoveObject"), std::string::npos);
 }
 
+TEST_F(DemoE2eTest, InterruptBeforeTheObjectIdArrivesStillRemovesTheAircraft) {
+  startSimulator();
+  startBridge();
+  const std::string before = objects();
+  ASSERT_EQ(control("hold-ids"), "ok\n");
+  DemoProcess demo(demoArgs(), home_.root);
+  ASSERT_TRUE(demo.waitForOutput("injectAircraft(", 60s)) << demo.out() << demo.err();
+  demo.signal(SIGINT);
+  // The id reaches the demo only while it is already cleaning up.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(control("release-ids"), "ok\n");
+  EXPECT_EQ(demo.wait(20s), 130) << demo.out() << demo.err();
+  EXPECT_NE(demo.out().find("injected aircraft removed"), std::string::npos) << demo.out();
+  EXPECT_NE(control("calls").find("AIRemoveObject"), std::string::npos) << "removed by the demo itself";
+  EXPECT_EQ(objects(), before);
+}
+
 TEST_F(DemoE2eTest, InterruptWhileWatchingEndsAtOnce) {
   startSimulator();
   startBridge();

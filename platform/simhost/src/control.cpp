@@ -246,6 +246,10 @@ std::string runControl(ControlContext& context, std::string_view line) {
     simulation.world().setScenarioPaused(command == "pause");
     return "ok";
   }
+  if (command == "hold-ids" || command == "release-ids") {
+    simulation.holdAssignedIds(command == "hold-ids");
+    return "ok";
+  }
   if (command == "step") {
     if (!context.manualClock) return "error step needs --manual-clock";
     const auto frames = words.size() > 1 ? parseUnsigned(words[1]) : std::optional<std::uint32_t>(1);
@@ -277,6 +281,8 @@ std::string controlHelp() {
   clients                                list the connected clients
   objects                                list the simulation objects
   pause | resume                         stop or restart the scenario's motion
+  hold-ids | release-ids                 hold the replies that assign object ids to created objects,
+                                         or send the held ones to the clients still connected
   step [frames]                          run frames (only with --manual-clock)
   help                                   this list
 Replies start with "ok" or "error". objects, calls, clients and help reply "ok N ..." and then N

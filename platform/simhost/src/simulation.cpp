@@ -611,7 +611,11 @@ Simulation::Outcome Simulation::createObject(Client& client, std::uint32_t op, R
     }
   }
   args.emplace_back("assigned", std::to_string(created->id));
-  send(client, messages::assignedObjectId(requestId, created->id));
+  if (holdAssignedIds_) {
+    heldAssignments_.emplace_back(client.id, messages::assignedObjectId(requestId, created->id));
+  } else {
+    send(client, messages::assignedObjectId(requestId, created->id));
+  }
   return {};
 }
 
@@ -677,6 +681,15 @@ bool Simulation::raiseException(std::uint32_t clientId, std::uint32_t code, std:
     if (clientId == 0 || clientId == id) send(client, messages::exception(code, sendId, index));
   }
   return true;
+}
+
+void Simulation::holdAssignedIds(bool hold) {
+  holdAssignedIds_ = hold;
+  if (hold) return;
+  for (auto& [clientId, message] : heldAssignments_) {
+    if (auto it = clients_.find(clientId); it != clients_.end()) send(it->second, std::move(message));
+  }
+  heldAssignments_.clear();
 }
 
 void Simulation::quit() {

@@ -65,6 +65,9 @@ class Simulation {
   // Safe from any thread.
   std::vector<ClientInfo> clients() const;
   std::size_t connectedClients() const;
+  // While held, the replies that assign object ids wait, so a client can be caught between a create
+  // call and its answer; releasing sends them to the clients still connected.
+  void holdAssignedIds(bool hold);
 
  private:
   struct DataRequest {
@@ -128,6 +131,8 @@ class Simulation {
   std::map<std::uint32_t, Client> clients_;
   std::uint32_t nextClientId_ = 1;
   bool quitting_ = false;
+  bool holdAssignedIds_ = false;
+  std::vector<std::pair<std::uint32_t, Message>> heldAssignments_;  // (client id, reply)
   mutable std::mutex publishedMutex_;
   std::vector<ClientInfo> published_;  // copy of the client list for other threads
 };
