@@ -12,8 +12,11 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 installed=$(dpkg-query -W -f='${source:Version}' libssl-dev)
 # The compiled-in folders must be ones only an administrator can write on the user's machine: a
 # Linux build path would read as C:\root\..., which any user may create and fill with a
-# configuration file. Nothing is ever loaded as a module (no-dso), so the module folders are unused.
+# configuration file. Nothing is ever loaded as a module (no-dso), so the module folders are unused
+# but set all the same. Configure would put a folder that does not start with "/" under the prefix
+# (a Linux rule), so the folders are given to make, which passes them to the compiler as they are.
 openssldir="C:/Program Files/Common Files/SSL"
+folders=(OPENSSLDIR="$openssldir" ENGINESDIR="$openssldir/engines-3" MODULESDIR="$openssldir/ossl-modules")
 options="mingw64 no-shared no-tests no-dso"
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/corvane/openssl-mingw64
 chosen=$cache_root/for-libssl-dev-$installed
@@ -21,7 +24,7 @@ link=$root/third_party/windows/openssl
 
 built() { # <version>
   local dir=$cache_root/$1
-  [ -f "$dir/.stamp" ] && [ "$(cat "$dir/.stamp")" = "openssl=$1 configure=$options openssldir=$openssldir" ] &&
+  [ -f "$dir/.stamp" ] && [ "$(cat "$dir/.stamp")" = "openssl=$1 configure=$options folders=${folders[*]}" ] &&
     [ -f "$dir/lib/libssl.a" ] && [ -f "$dir/lib/libcrypto.a" ] && [ -f "$dir/include/openssl/ssl.h" ]
 }
 
@@ -79,11 +82,16 @@ if ! built "$version"; then
     cd "$work/src/tree"
     # shellcheck disable=SC2086
     ./Configure $options --cross-compile-prefix=x86_64-w64-mingw32- CC=gcc-posix --prefix="$cache" \
-      --openssldir="$openssldir" --libdir=lib >"$work/configure.log" 2>&1 || { tail -30 "$work/configure.log" >&2; exit 1; }
-    make -j "$(nproc)" build_libs >"$work/build.log" 2>&1 || { tail -30 "$work/build.log" >&2; exit 1; }
-    make install_dev >"$work/install.log" 2>&1 || { tail -30 "$work/install.log" >&2; exit 1; }
+      --libdir=lib >"$work/configure.log" 2>&1 || { tail -30 "$work/configure.log" >&2; exit 1; }
+    make -j "$(nproc)" build_libs "${folders[@]}" >"$work/build.log" 2>&1 || { tail -30 "$work/build.log" >&2; exit 1; }
+    make install_dev "${folders[@]}" >"$work/install.log" 2>&1 || { tail -30 "$work/install.log" >&2; exit 1; }
+    # The folders must have reached the library as given.
+    for folder in "${folders[@]}"; do
+      grep -aqF "${folder%%=*}: \"${folder#*=}\"" "$cache/lib/libcrypto.a" ||
+        { echo "30-openssl-mingw64: ${folder%%=*} did not reach libcrypto" >&2; exit 1; }
+    done
   )
-  echo "openssl=$version configure=$options openssldir=$openssldir" >"$cache/.stamp"
+  echo "openssl=$version configure=$options folders=${folders[*]}" >"$cache/.stamp"
 fi
 echo "$version" >"$chosen"
 cache=$cache_root/$version
