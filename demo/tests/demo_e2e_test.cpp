@@ -1,6 +1,6 @@
 // The demo program against the real simulator stand-in and the real bridge.
-#include <signal.h>
 #include <sys/socket.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -68,8 +68,8 @@ class DemoProcess {
     return false;
   }
   void signal(int number) const { process_.signal(number); }
-  std::string out() const { return readFile(stdout_); }
-  std::string err() const { return readFile(stderr_); }
+  [[nodiscard]] std::string out() const { return readFile(stdout_); }
+  [[nodiscard]] std::string err() const { return readFile(stderr_); }
 
  private:
   fs::path stdout_;
@@ -96,14 +96,14 @@ class DemoE2eTest : public ::testing::Test {
         std::vector<std::string>{"USERPROFILE=" + home_.profile.string(), "SIMCONNECT_HOST=" + simAddress()});
     ASSERT_TRUE(waitForPort(wsPort_, 10s));
   }
-  std::vector<std::string> demoArgs(const std::vector<std::string>& extra = {"--short"}) const {
+  [[nodiscard]] std::vector<std::string> demoArgs(const std::vector<std::string>& extra = {"--short"}) const {
     std::vector<std::string> args{"--port", std::to_string(wsPort_), "--profile", home_.profile.string(),
                                   "--out",  outDir().string(),       "--sim",     simAddress()};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
-  fs::path outDir() const { return home_.root / "out"; }
-  std::string simAddress() const { return "127.0.0.1:" + std::to_string(simPort_); }
+  [[nodiscard]] fs::path outDir() const { return home_.root / "out"; }
+  [[nodiscard]] std::string simAddress() const { return "127.0.0.1:" + std::to_string(simPort_); }
 
   // One control command; the whole reply, which may take several lines.
   std::string control(const std::string& line) {

@@ -56,11 +56,14 @@
 #define SIMCONNECT_API __attribute__((visibility("default")))
 #endif
 
+// The simulator's own header spells its types this way; ours keeps its shape.
+// NOLINTBEGIN(modernize-use-using)
 typedef std::int32_t HRESULT;
 typedef std::uint32_t DWORD;
 typedef std::int32_t BOOL;
 typedef void* HANDLE;
 typedef void* HWND;
+// NOLINTEND(modernize-use-using)
 
 // Result codes.
 #ifndef S_OK
@@ -82,6 +85,7 @@ typedef void* HWND;
 #define FAILED(hr) ((hr) < 0)
 #endif
 
+// NOLINTBEGIN(modernize-use-using)
 typedef DWORD SIMCONNECT_RECV_ID;
 typedef DWORD SIMCONNECT_DATATYPE;
 typedef DWORD SIMCONNECT_EXCEPTION;
@@ -96,6 +100,7 @@ typedef DWORD SIMCONNECT_DATA_REQUEST_ID;
 typedef DWORD SIMCONNECT_OBJECT_ID;
 typedef DWORD SIMCONNECT_CLIENT_EVENT_ID;
 typedef DWORD SIMCONNECT_NOTIFICATION_GROUP_ID;
+// NOLINTEND(modernize-use-using)
 
 // Default port of the simulator host on 127.0.0.1.
 inline constexpr DWORD SIMCONNECT_DEFAULT_PORT = 50301;

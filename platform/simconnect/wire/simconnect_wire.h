@@ -70,8 +70,8 @@ class Reader {
   std::optional<double> f64();
   std::optional<std::string> str();
   std::optional<std::vector<std::byte>> bytes();
-  bool ok() const { return ok_; }
-  bool atEnd() const { return ok_ && pos_ == body_.size(); }
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] bool atEnd() const { return ok_ && pos_ == body_.size(); }
 
  private:
   std::optional<std::span<const std::byte>> take(std::size_t count);

@@ -42,12 +42,12 @@ class Catalogue {
   static Catalogue load(const std::filesystem::path& file);
 
   // Titles and liveries match without regard to case.
-  const AircraftModel* findAircraft(std::string_view title) const;
-  const ObjectModel* findObject(std::string_view title) const;
+  [[nodiscard]] const AircraftModel* findAircraft(std::string_view title) const;
+  [[nodiscard]] const ObjectModel* findObject(std::string_view title) const;
   // The livery of that aircraft as installed, or nullptr; "" gives the default livery.
-  const std::string* findLivery(const AircraftModel& aircraft, std::string_view livery) const;
+  [[nodiscard]] const std::string* findLivery(const AircraftModel& aircraft, std::string_view livery) const;
   // (title, livery) pairs of the objects of a simulation object type, in file order.
-  std::vector<std::pair<std::string, std::string>> liveries(std::uint32_t objectType) const;
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> liveries(std::uint32_t objectType) const;
 
   std::vector<AircraftModel> aircraft;
   std::vector<ObjectModel> objects;

@@ -34,7 +34,7 @@ DatumCheck resolveDatum(Datum& datum);
 struct DataDefinition {
   std::vector<Datum> datums;
   bool refused = false;  // a datum was refused: requests and writes on it are refused too
-  std::size_t size() const;
+  [[nodiscard]] std::size_t size() const;
 };
 
 // One datum's bytes for the object's current value.

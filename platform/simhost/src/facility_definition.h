@@ -23,11 +23,11 @@ class FacilityDefinition {
   // kUnknown for a name the schema lacks, kMisplaced for a block or field that cannot go there;
   // either leaves the definition refused.
   Added add(std::string_view path);
-  bool refused() const { return refused_; }
-  bool empty() const { return !root_; }
-  std::size_t size() const { return paths_; }
+  [[nodiscard]] bool refused() const { return refused_; }
+  [[nodiscard]] bool empty() const { return !root_; }
+  [[nodiscard]] std::size_t size() const { return paths_; }
   // A copy of the tree for one request, unaffected by later additions.
-  std::shared_ptr<const FacilityNode> snapshot() const;
+  [[nodiscard]] std::shared_ptr<const FacilityNode> snapshot() const;
 
  private:
   FacilityNode* top();

@@ -24,14 +24,14 @@ class FacilityStream {
                  std::uint32_t requestId);
   // The next message, or false once the end message has been handed out.
   bool next(Message& out);
-  std::uint32_t requestId() const { return requestId_; }
-  std::uint64_t recordsSent() const { return records_; }
+  [[nodiscard]] std::uint32_t requestId() const { return requestId_; }
+  [[nodiscard]] std::uint64_t recordsSent() const { return records_; }
 
  private:
   struct Frame {
-    const FacilityNode* node;
-    const FacilityItem* items;
-    std::size_t count;
+    const FacilityNode* node{};
+    const FacilityItem* items{};
+    std::size_t count{};
     std::size_t index = 0;
     bool emitted = false;
     std::size_t nextChild = 0;

@@ -51,11 +51,11 @@ struct Scenario {
 
   // Throws std::runtime_error when the file cannot be read or is malformed.
   static Scenario load(const std::filesystem::path& file);
-  double duration() const { return keyframes.back().time; }
+  [[nodiscard]] double duration() const { return keyframes.back().time; }
   // The aircraft's state at a time since the start (wrapped when looping, held at the end otherwise).
-  Keyframe sample(double seconds) const;
+  [[nodiscard]] Keyframe sample(double seconds) const;
   // Index of the keyframe the track last passed at that time.
-  std::size_t keyframeIndex(double seconds) const;
+  [[nodiscard]] std::size_t keyframeIndex(double seconds) const;
 };
 
 // An AI aircraft of the traffic file, flying its own track (of which only keyframes and loop are set).

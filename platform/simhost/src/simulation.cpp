@@ -22,7 +22,7 @@ constexpr std::size_t kMaxRequestsPerClient = 10000;
 constexpr std::size_t kMaxObjects = 10000;
 constexpr std::size_t kMaxQueuedFacilityReplies = 64;
 // Facility records are produced while less than this is waiting to be written to the client.
-constexpr std::size_t kPumpWatermark = 256 * 1024;
+constexpr std::size_t kPumpWatermark = std::size_t{256} * 1024;
 
 std::string numberText(double value) {
   char buffer[32];
@@ -38,7 +38,7 @@ std::string numberText(float value) {
 
 template <typename T>
 T load(const std::byte* data) {
-  T value;
+  T value{};
   std::memcpy(&value, data, sizeof(T));
   return value;
 }
@@ -62,7 +62,7 @@ std::string datumText(const Datum& datum, const std::byte* data) {
     }
     default: {
       const auto* text = reinterpret_cast<const char*>(data);
-      return std::string(text, ::strnlen(text, datumSize(datum.type)));
+      return {text, ::strnlen(text, datumSize(datum.type))};
     }
   }
 }

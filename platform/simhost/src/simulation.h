@@ -29,7 +29,7 @@ class ClientLink {
  public:
   virtual ~ClientLink() = default;
   virtual void send(Message message) = 0;
-  virtual std::size_t queuedBytes() const = 0;
+  [[nodiscard]] virtual std::size_t queuedBytes() const = 0;
   // Closes once what is queued has been written.
   virtual void close() = 0;
 };

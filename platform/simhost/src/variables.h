@@ -58,10 +58,10 @@ struct VariableRef {
   int index = 0;
   std::string local;  // the local variable's name without "L:"
 
-  bool isLocal() const { return spec == nullptr; }
-  bool isText() const { return spec != nullptr && spec->text; }
+  [[nodiscard]] bool isLocal() const { return spec == nullptr; }
+  [[nodiscard]] bool isText() const { return spec != nullptr && spec->text; }
   // Key of the value in an object's store.
-  std::uint32_t key() const;
+  [[nodiscard]] std::uint32_t key() const;
 };
 
 // Parses "NAME", "NAME:INDEX" or "L:NAME" without regard to case; nothing for an unknown variable or

@@ -61,9 +61,9 @@ struct CallRecord {
   std::uint32_t exception = 0;                            // SIMCONNECT_EXCEPTION_* sent back, 0 when accepted
 
   // The argument's value, or "" when the call has no such argument.
-  std::string arg(std::string_view name) const;
+  [[nodiscard]] std::string arg(std::string_view name) const;
   // "#12 client 1 (Corvane) SimConnect_TransmitClientEvent object=0 event=GEAR_UP data=1 ... -> ok"
-  std::string toString() const;
+  [[nodiscard]] std::string toString() const;
 };
 
 struct ClientInfo {
@@ -94,33 +94,35 @@ class SimHost {
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;
 
-  std::uint16_t port() const;
-  std::string address() const;  // "127.0.0.1:PORT", the form SIMCONNECT_HOST takes
+  [[nodiscard]] std::uint16_t port() const;
+  [[nodiscard]] std::string address() const;  // "127.0.0.1:PORT", the form SIMCONNECT_HOST takes
 
   // Sends the quit message to every client, closes every connection and stops serving. Idempotent.
   void quit();
-  bool running() const;
+  [[nodiscard]] bool running() const;
   // True once quit() has run and every connection has closed (or the 2 s flush deadline passed).
-  bool waitUntilQuit(std::chrono::milliseconds timeout) const;
+  [[nodiscard]] bool waitUntilQuit(std::chrono::milliseconds timeout) const;
   // The control port when HostOptions::controlPort was given, else 0.
-  std::uint16_t controlPort() const;
+  [[nodiscard]] std::uint16_t controlPort() const;
 
-  std::vector<CallRecord> calls() const;
+  [[nodiscard]] std::vector<CallRecord> calls() const;
   void clearCalls();
   // The first logged call (already logged or arriving within the time-out) that matches.
   std::optional<CallRecord> waitForCall(const std::function<bool(const CallRecord&)>& match,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
-  bool waitForCallCount(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  [[nodiscard]] bool waitForCallCount(std::size_t count,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
-  std::vector<ClientInfo> clients() const;
+  [[nodiscard]] std::vector<ClientInfo> clients() const;
   // True once `count` clients are connected (open message sent).
-  bool waitForClients(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
-  std::vector<ObjectInfo> objects() const;
+  [[nodiscard]] bool waitForClients(std::size_t count,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  [[nodiscard]] std::vector<ObjectInfo> objects() const;
 
   // Object 0 is the user's aircraft. Units as in a data definition; "" means the variable's own.
-  std::optional<double> getNumber(std::uint32_t objectId, std::string_view variable,
-                                  std::string_view unit = "") const;
-  std::optional<std::string> getString(std::uint32_t objectId, std::string_view variable) const;
+  [[nodiscard]] std::optional<double> getNumber(std::uint32_t objectId, std::string_view variable,
+                                                std::string_view unit = "") const;
+  [[nodiscard]] std::optional<std::string> getString(std::uint32_t objectId, std::string_view variable) const;
   // False when the object, variable or unit is unknown or the variable cannot take the value.
   bool setNumber(std::uint32_t objectId, std::string_view variable, double value, std::string_view unit = "");
   bool setString(std::uint32_t objectId, std::string_view variable, std::string_view value);
