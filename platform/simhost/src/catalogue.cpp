@@ -45,7 +45,7 @@ Catalogue Catalogue::load(const std::filesystem::path& file) {
     model.title = text(node, "title", where, true);
     if (node.contains("category")) model.category = text(node, "category", where);
     if (model.category != "airplane" && model.category != "helicopter") {
-      throw std::runtime_error(where + ".category: \"airplane\" or \"helicopter\"");
+      throw std::runtime_error(where + R"(.category: "airplane" or "helicopter")");
     }
     model.atcType = text(node, "atc_type", where);
     model.atcModel = text(node, "atc_model", where);

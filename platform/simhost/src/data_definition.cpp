@@ -19,7 +19,7 @@ std::vector<std::byte> bytesOf(T value) {
 
 template <typename T>
 T read(const std::byte* data) {
-  T value;
+  T value{};
   std::memcpy(&value, data, sizeof(T));
   return value;
 }

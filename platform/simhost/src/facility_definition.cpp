@@ -30,7 +30,7 @@ FacilityDefinition::Added FacilityDefinition::add(std::string_view path) {
           return knownBlockName(name) ? Added::kMisplaced : Added::kUnknown;
         root_ = std::make_unique<FacilityNode>();
         root_->block = airportBlock();
-        openPath_.push_back({});
+        openPath_.emplace_back();
         return Added::kOk;
       }
       FacilityNode* parent = top();
