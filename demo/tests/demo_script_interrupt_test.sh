@@ -7,7 +7,8 @@ set -uo pipefail
 demo_script=$1
 build=$2
 log=$(mktemp -t demo-script-test.XXXXXX)
-trap 'rm -f "$log"' EXIT
+started=$(mktemp -t demo-script-start.XXXXXX)
+trap 'rm -f "$log" "$started"' EXIT
 
 # Its own process group, so a signal to the group reaches only what this run started. Job control
 # also keeps the shell from starting it with Ctrl-C ignored, which a script could not trap.
@@ -62,5 +63,10 @@ done
 for _ in $(seq 20); do left_running || break; sleep 0.1; done
 if left_running; then fail "left running: $(pgrep -a -g "$group" | tr '\n' ';')"; fi
 grep -qF "hurrying" "$log" || fail "the second Ctrl-C did not hurry the clean-up"
-[ -d "$build/demo" ] || fail "no demo folder in $build"
+# The airport picture is drawn before the aircraft is injected.
+[ "$build/demo/KCVR.svg" -nt "$started" ] || fail "no new airport picture in $build/demo"
+checkout_build=$(cd "$(dirname "$demo_script")/.." && pwd)/build
+if [ "$(cd "$build" && pwd)" != "$checkout_build" ] && [ "$checkout_build/demo/KCVR.svg" -nt "$started" ]; then
+  fail "the demo wrote into $checkout_build, not beside the build it was given"
+fi
 echo "PASS"
