@@ -11,6 +11,7 @@
 #include "config/logger.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
 #include "handlers.h"
 #include "manager/util_monitor.h"
 #include "support/bridge_process.h"
@@ -31,6 +32,9 @@ class WsServerTest : public ::testing::Test {
   void SetUp() override { start({}); }
 
   void start(WsLimits limits) {
+    // The bridge sets up its logger before any thread starts; the logging library builds its
+    // registry on first use, inside code ThreadSanitizer cannot see, so the test does the same.
+    spdlog::default_logger_raw();
     ctx_.registry = registry_;
     ctx_.state = &state_;
     ctx_.relayTimeout = 5s;
