@@ -300,7 +300,7 @@ TEST_F(WsServerTest, RouteAndOriginChecks) {
 TEST(OriginPolicy, Table) {
   struct Case {
     std::optional<std::string_view> origin, host;
-    bool allowed;
+    bool allowed{};
   };
   const Case cases[] = {
       {std::nullopt, std::nullopt, true},

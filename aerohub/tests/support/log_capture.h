@@ -25,7 +25,7 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   // Each line without the sink's own line end.
-  std::vector<std::string> lines() const {
+  [[nodiscard]] std::vector<std::string> lines() const {
     auto all = sink_->last_formatted();
     for (auto& line : all) {
       if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -33,7 +33,7 @@ class LogCapture {
     return all;
   }
 
-  bool contains(const std::string& text) const {
+  [[nodiscard]] bool contains(const std::string& text) const {
     const auto all = lines();
     return std::any_of(all.begin(), all.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });

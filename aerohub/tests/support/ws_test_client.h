@@ -30,8 +30,8 @@ class WsTestClient {
   // True when the server has closed the connection (a read fails) within the time.
   bool closedByServer(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   void close();
-  int refusedStatus() const { return refusedStatus_; }
-  boost::beast::websocket::close_reason closeReason() const { return ws_.reason(); }
+  [[nodiscard]] int refusedStatus() const { return refusedStatus_; }
+  [[nodiscard]] boost::beast::websocket::close_reason closeReason() const { return ws_.reason(); }
 
  private:
   boost::asio::io_context io_;
