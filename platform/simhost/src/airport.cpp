@@ -19,11 +19,11 @@ using nlohmann::json;
   throw std::runtime_error(where + ": " + what);
 }
 
-bool isCountField(const FieldSpec& field) {
+bool isCountField(const FieldInfo& field) {
   return field.countOf >= 0;
 }
 
-double readNumber(const json& value, const FieldSpec& field, const std::string& where) {
+double readNumber(const json& value, const FieldInfo& field, const std::string& where) {
   double number = 0;
   if (value.is_number()) {
     number = value.get<double>();
@@ -61,7 +61,7 @@ double readNumber(const json& value, const FieldSpec& field, const std::string& 
   return number;
 }
 
-std::string readText(const json& value, const FieldSpec& field, const std::string& where) {
+std::string readText(const json& value, const FieldInfo& field, const std::string& where) {
   if (!value.is_string()) fail(where, "expected a string");
   auto text = value.get<std::string>();
   if (text.find('\0') != std::string::npos) fail(where, "NUL inside a string");
@@ -73,11 +73,11 @@ std::string readText(const json& value, const FieldSpec& field, const std::strin
 }
 
 FacilityItem readItem(const json& node, int block, const std::string& where) {
-  const BlockSpec& spec = blockSpec(block);
+  const BlockInfo& info = blockInfo(block);
   FacilityItem item = makeItem(block);
   // A string stands for an item whose only field is a text: "airlines": ["CVA", "NRD"].
-  if (node.is_string() && spec.fields.size() == 1 && spec.fields[0].type == FieldType::kText) {
-    item.values[0].text = readText(node, spec.fields[0], where);
+  if (node.is_string() && info.fields.size() == 1 && info.fields[0].type == FieldType::kText) {
+    item.values[0].text = readText(node, info.fields[0], where);
     return item;
   }
   if (!node.is_object()) fail(where, "expected an object");
@@ -85,8 +85,8 @@ FacilityItem readItem(const json& node, int block, const std::string& where) {
     const std::string key = it.key();
     const std::string at = where + "." + key;
     bool known = false;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-      const FieldSpec& field = spec.fields[i];
+    for (std::size_t i = 0; i < info.fields.size(); ++i) {
+      const FieldInfo& field = info.fields[i];
       if (field.jsonKey != key) continue;
       if (isCountField(field)) fail(at, "counts come from the lists and cannot be given");
       known = true;
@@ -96,12 +96,12 @@ FacilityItem readItem(const json& node, int block, const std::string& where) {
         item.values[i].number = readNumber(it.value(), field, at);
       }
     }
-    for (std::size_t slot = 0; slot < spec.children.size() && !known; ++slot) {
-      const int child = spec.children[slot];
-      const BlockSpec& childSpec = blockSpec(child);
-      if (childSpec.jsonKey != key) continue;
+    for (std::size_t slot = 0; slot < info.children.size() && !known; ++slot) {
+      const int child = info.children[slot];
+      const BlockInfo& childInfo = blockInfo(child);
+      if (childInfo.jsonKey != key) continue;
       known = true;
-      if (childSpec.single) {
+      if (childInfo.single) {
         item.children[slot] = {readItem(it.value(), child, at)};
       } else {
         if (!it.value().is_array()) fail(at, "expected a list");
@@ -111,16 +111,16 @@ FacilityItem readItem(const json& node, int block, const std::string& where) {
         }
       }
     }
-    if (!known) fail(at, "unknown key for " + std::string(spec.name));
+    if (!known) fail(at, "unknown key for " + std::string(info.name));
   }
   return item;
 }
 
 json itemToJson(const FacilityItem& item, int block) {
-  const BlockSpec& spec = blockSpec(block);
+  const BlockInfo& info = blockInfo(block);
   json out = json::object();
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldSpec& field = spec.fields[i];
+  for (std::size_t i = 0; i < info.fields.size(); ++i) {
+    const FieldInfo& field = info.fields[i];
     if (isCountField(field) || out.contains(field.jsonKey)) continue;
     const FieldValue& value = item.values[i];
     switch (field.type) {
@@ -137,17 +137,17 @@ json itemToJson(const FacilityItem& item, int block) {
         out[field.jsonKey] = value.number;
     }
   }
-  for (std::size_t slot = 0; slot < spec.children.size(); ++slot) {
-    const int child = spec.children[slot];
-    const BlockSpec& childSpec = blockSpec(child);
-    if (childSpec.single) {
+  for (std::size_t slot = 0; slot < info.children.size(); ++slot) {
+    const int child = info.children[slot];
+    const BlockInfo& childInfo = blockInfo(child);
+    if (childInfo.single) {
       if (!item.children[slot].empty())
-        out[childSpec.jsonKey] = itemToJson(item.children[slot].front(), child);
+        out[childInfo.jsonKey] = itemToJson(item.children[slot].front(), child);
       continue;
     }
     json list = json::array();
     for (const FacilityItem& element : item.children[slot]) list.push_back(itemToJson(element, child));
-    out[childSpec.jsonKey] = std::move(list);
+    out[childInfo.jsonKey] = std::move(list);
   }
   return out;
 }
@@ -159,27 +159,27 @@ const FieldValue& rootValue(const Airport& airport, std::string_view field) {
 }  // namespace
 
 FacilityItem makeItem(int block) {
-  const BlockSpec& spec = blockSpec(block);
+  const BlockInfo& info = blockInfo(block);
   FacilityItem item;
-  item.values.resize(spec.fields.size());
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) item.values[i].number = spec.fields[i].defaultNumber;
-  item.children.resize(spec.children.size());
-  for (std::size_t slot = 0; slot < spec.children.size(); ++slot) {
-    if (blockSpec(spec.children[slot]).single) item.children[slot].push_back(makeItem(spec.children[slot]));
+  item.values.resize(info.fields.size());
+  for (std::size_t i = 0; i < info.fields.size(); ++i) item.values[i].number = info.fields[i].defaultNumber;
+  item.children.resize(info.children.size());
+  for (std::size_t slot = 0; slot < info.children.size(); ++slot) {
+    if (blockInfo(info.children[slot]).single) item.children[slot].push_back(makeItem(info.children[slot]));
   }
   return item;
 }
 
 void fillCounts(FacilityItem& item, int block) {
-  const BlockSpec& spec = blockSpec(block);
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    if (isCountField(spec.fields[i])) {
+  const BlockInfo& info = blockInfo(block);
+  for (std::size_t i = 0; i < info.fields.size(); ++i) {
+    if (isCountField(info.fields[i])) {
       item.values[i].number =
-          static_cast<double>(item.children.at(static_cast<std::size_t>(spec.fields[i].countOf)).size());
+          static_cast<double>(item.children.at(static_cast<std::size_t>(info.fields[i].countOf)).size());
     }
   }
-  for (std::size_t slot = 0; slot < spec.children.size(); ++slot) {
-    for (FacilityItem& child : item.children[slot]) fillCounts(child, spec.children[slot]);
+  for (std::size_t slot = 0; slot < info.children.size(); ++slot) {
+    for (FacilityItem& child : item.children[slot]) fillCounts(child, info.children[slot]);
   }
 }
 
@@ -212,7 +212,7 @@ json airportToJson(const Airport& airport) {
 std::vector<ParkingSpot> parkingSpots(const Airport& airport) {
   const int airportIndex = airportBlock();
   const int slot = *findChildSlot(airportIndex, "TAXI_PARKING");
-  const int block = blockSpec(airportIndex).children[static_cast<std::size_t>(slot)];
+  const int block = blockInfo(airportIndex).children[static_cast<std::size_t>(slot)];
   const auto field = [&](std::string_view name) { return static_cast<std::size_t>(*findField(block, name)); };
   const double metresPerDegree = 111320.0;
   const double cosLat = std::cos(airport.latitude * std::numbers::pi / 180.0);

@@ -44,7 +44,7 @@ class Builder {
     if (!found) throw std::logic_error("no block " + std::string(name));
     return static_cast<std::size_t>(*found);
   }
-  int childBlock(std::string_view name) const { return blockSpec(block_).children.at(slot(name)); }
+  int childBlock(std::string_view name) const { return blockInfo(block_).children.at(slot(name)); }
 
   int block_;
   FacilityItem item_;

@@ -50,7 +50,7 @@ std::string setVariable(ControlContext& context, const std::vector<std::string>&
   if (object == nullptr) return "error unknown object " + words[1];
   if (!variable) return "error unknown variable " + words[2];
   if (variable->isText()) {
-    if (variable->spec->special != Special::kNone) return "error " + words[2] + " is fixed by the object";
+    if (variable->info->special != Special::kNone) return "error " + words[2] + " is fixed by the object";
     object->strings[variable->key()] = words[3];
     return "ok";
   }
@@ -62,20 +62,20 @@ std::string setVariable(ControlContext& context, const std::vector<std::string>&
     if (unit == nullptr) return "error unknown unit " + words[4];
   }
   // The clock is the operator's to move; the date stays.
-  if (!variable->isLocal() && variable->spec->special == Special::kZuluTime) {
-    const Unit* from = unitFor(*variable->spec, unit);
+  if (!variable->isLocal() && variable->info->special == Special::kZuluTime) {
+    const Unit* from = unitFor(*variable->info, unit);
     if (from == nullptr) return "error unit does not fit " + words[2];
-    const double seconds = convert(*value, *from, *findUnit(variable->spec->storageUnit));
+    const double seconds = convert(*value, *from, *findUnit(variable->info->storageUnit));
     if (!(seconds >= 0 && seconds < 86400)) return "error ZULU TIME is 0 to 86400 seconds";
     world.setZuluTime(seconds);
     return "ok";
   }
   // The operator may set what clients may not (design figures, identity); computed values stay computed.
-  if (!variable->isLocal() && !variable->spec->settable) {
-    if (variable->spec->special != Special::kNone) return "error " + words[2] + " is computed";
-    const Unit* from = unitFor(*variable->spec, unit);
+  if (!variable->isLocal() && !variable->info->settable) {
+    if (variable->info->special != Special::kNone) return "error " + words[2] + " is computed";
+    const Unit* from = unitFor(*variable->info, unit);
     if (from == nullptr) return "error unit does not fit " + words[2];
-    world.set(*object, words[2], convert(*value, *from, *findUnit(variable->spec->storageUnit)));
+    world.set(*object, words[2], convert(*value, *from, *findUnit(variable->info->storageUnit)));
     return "ok";
   }
   if (world.writeNumber(*object, *variable, unit, *value) != Access::kOk)

@@ -97,7 +97,7 @@ DatumCheck resolveDatum(Datum& datum) {
   if (datum.variable->isText() || datum.unitName.empty()) return DatumCheck::kOk;
   datum.unit = findUnit(datum.unitName);
   if (datum.unit == nullptr) return DatumCheck::kUnknownUnit;
-  if (!datum.variable->isLocal() && unitFor(*datum.variable->spec, datum.unit) == nullptr) {
+  if (!datum.variable->isLocal() && unitFor(*datum.variable->info, datum.unit) == nullptr) {
     return DatumCheck::kIncompatibleUnit;
   }
   return DatumCheck::kOk;

@@ -26,7 +26,7 @@ FacilityDefinition::Added FacilityDefinition::add(std::string_view path) {
     if (path.starts_with("OPEN ")) {
       const std::string_view name = trim(path.substr(5));
       if (!root_) {
-        if (name != blockSpec(airportBlock()).name)
+        if (name != blockInfo(airportBlock()).name)
           return knownBlockName(name) ? Added::kMisplaced : Added::kUnknown;
         root_ = std::make_unique<FacilityNode>();
         root_->block = airportBlock();
@@ -38,7 +38,7 @@ FacilityDefinition::Added FacilityDefinition::add(std::string_view path) {
       auto slot = findChildSlot(parent->block, name);
       if (!slot) return knownBlockName(name) ? Added::kMisplaced : Added::kUnknown;
       FacilityNode child;
-      child.block = blockSpec(parent->block).children[static_cast<std::size_t>(*slot)];
+      child.block = blockInfo(parent->block).children[static_cast<std::size_t>(*slot)];
       child.slot = *slot;
       parent->children.push_back(std::move(child));
       auto childPath = openPath_.back();
@@ -50,7 +50,7 @@ FacilityDefinition::Added FacilityDefinition::add(std::string_view path) {
       const std::string_view name = trim(path.substr(6));
       FacilityNode* node = top();
       if (node == nullptr) return knownBlockName(name) ? Added::kMisplaced : Added::kUnknown;
-      if (blockSpec(node->block).name != name)
+      if (blockInfo(node->block).name != name)
         return knownBlockName(name) ? Added::kMisplaced : Added::kUnknown;
       openPath_.pop_back();
       if (openPath_.empty()) rootClosed_ = true;

@@ -51,20 +51,20 @@ constexpr Term kParkingNames[] = {
     {"S", 30},         {"T", 31},        {"U", 32},         {"V", 33},         {"W", 34},
     {"X", 35},         {"Y", 36},        {"Z", 37}};
 
-FieldSpec num(std::string_view name, FieldType type, std::span<const Term> vocabulary = {}) {
-  FieldSpec field{name, type, 0, {}, vocabulary};
+FieldInfo num(std::string_view name, FieldType type, std::span<const Term> vocabulary = {}) {
+  FieldInfo field{name, type, 0, {}, vocabulary};
   return field;
 }
-FieldSpec text(std::string_view name, std::uint32_t width) {
-  return FieldSpec{name, T::kText, width, {}, {}};
+FieldInfo text(std::string_view name, std::uint32_t width) {
+  return FieldInfo{name, T::kText, width, {}, {}};
 }
-FieldSpec code(std::string_view name) {
-  FieldSpec field{name, T::kInt32, 0, {}, {}};
+FieldInfo code(std::string_view name) {
+  FieldInfo field{name, T::kInt32, 0, {}, {}};
   field.characterCode = true;
   return field;
 }
-FieldSpec count(std::string_view name, int slot) {
-  FieldSpec field{name, T::kInt32, 0, {}, {}};
+FieldInfo count(std::string_view name, int slot) {
+  FieldInfo field{name, T::kInt32, 0, {}, {}};
   field.countOf = slot;
   return field;
 }
@@ -98,7 +98,7 @@ enum Block {
   kBlockCount
 };
 
-std::vector<FieldSpec> legFields() {
+std::vector<FieldInfo> legFields() {
   return {num("TYPE", T::kInt32, kLegTypes),
           text("FIX_ICAO", 8),
           text("FIX_REGION", 8),
@@ -130,7 +130,7 @@ std::vector<FieldSpec> legFields() {
           num("REQUIRED_NAVIGATION_PERFORMANCE", T::kFloat32)};
 }
 
-std::vector<FieldSpec> pavementFields() {
+std::vector<FieldInfo> pavementFields() {
   return {num("LENGTH", T::kFloat32), num("WIDTH", T::kFloat32), num("ENABLE", T::kInt32)};
 }
 
@@ -140,11 +140,11 @@ std::string lowered(std::string_view name) {
   return out;
 }
 
-std::vector<BlockSpec> buildSchema() {
-  std::vector<BlockSpec> blocks(kBlockCount);
+std::vector<BlockInfo> buildSchema() {
+  std::vector<BlockInfo> blocks(kBlockCount);
   auto define = [&](Block block, std::string_view name, DWORD type, std::string_view jsonKey,
-                    std::vector<FieldSpec> fields, std::vector<int> children, bool single = false) {
-    blocks[block] = BlockSpec{name, type, jsonKey, single, std::move(fields), std::move(children)};
+                    std::vector<FieldInfo> fields, std::vector<int> children, bool single = false) {
+    blocks[block] = BlockInfo{name, type, jsonKey, single, std::move(fields), std::move(children)};
   };
 
   // Airport children by slot; the count fields below name these slots.
@@ -232,7 +232,7 @@ std::vector<BlockSpec> buildSchema() {
          legFields(), {});
   define(kMissedApproachLeg, "MISSED_APPROACH_LEG", SIMCONNECT_FACILITY_DATA_MISSED_APPROACH_LEG,
          "missed_legs", legFields(), {});
-  std::vector<FieldSpec> procedure = {text("NAME", 8), count("N_APPROACH_LEGS", 0),
+  std::vector<FieldInfo> procedure = {text("NAME", 8), count("N_APPROACH_LEGS", 0),
                                       count("N_RUNWAY_TRANSITIONS", 1), count("N_ENROUTE_TRANSITIONS", 2)};
   define(kDeparture, "DEPARTURE", SIMCONNECT_FACILITY_DATA_DEPARTURE, "departures", procedure,
          {kApproachLeg, kRunwayTransition, kEnrouteTransition});
@@ -271,8 +271,8 @@ std::vector<BlockSpec> buildSchema() {
 
   // An approach without a suffix carries the character '0'.
   blocks[kApproach].fields[1].defaultNumber = '0';
-  for (BlockSpec& block : blocks) {
-    for (FieldSpec& field : block.fields) {
+  for (BlockInfo& block : blocks) {
+    for (FieldInfo& field : block.fields) {
       if (field.name == "NAME64") {
         field.jsonKey = "name";
       } else if (block.name == "AIRPORT" && field.name == "NAME") {
@@ -286,14 +286,14 @@ std::vector<BlockSpec> buildSchema() {
   return blocks;
 }
 
-const std::vector<BlockSpec>& schema() {
-  static const std::vector<BlockSpec> blocks = buildSchema();
+const std::vector<BlockInfo>& schema() {
+  static const std::vector<BlockInfo> blocks = buildSchema();
   return blocks;
 }
 
 }  // namespace
 
-std::uint32_t fieldWidth(const FieldSpec& field) {
+std::uint32_t fieldWidth(const FieldInfo& field) {
   switch (field.type) {
     case FieldType::kFloat64:
       return 8;
@@ -304,7 +304,7 @@ std::uint32_t fieldWidth(const FieldSpec& field) {
   }
 }
 
-const BlockSpec& blockSpec(int block) {
+const BlockInfo& blockInfo(int block) {
   return schema().at(static_cast<std::size_t>(block));
 }
 int airportBlock() {
@@ -320,15 +320,15 @@ std::optional<int> findBlock(std::string_view name) {
 }
 
 std::optional<int> findChildSlot(int parent, std::string_view name) {
-  const auto& children = blockSpec(parent).children;
+  const auto& children = blockInfo(parent).children;
   for (std::size_t slot = 0; slot < children.size(); ++slot) {
-    if (blockSpec(children[slot]).name == name) return static_cast<int>(slot);
+    if (blockInfo(children[slot]).name == name) return static_cast<int>(slot);
   }
   return std::nullopt;
 }
 
 std::optional<int> findField(int block, std::string_view name) {
-  const auto& fields = blockSpec(block).fields;
+  const auto& fields = blockInfo(block).fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].name == name) return static_cast<int>(i);
   }

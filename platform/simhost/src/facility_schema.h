@@ -19,7 +19,7 @@ struct Term {
   std::int32_t value;
 };
 
-struct FieldSpec {
+struct FieldInfo {
   std::string_view name;  // as in a facility definition: "PATTERN_ALTITUDE"
   FieldType type;
   std::uint32_t textWidth;           // bytes of a text field, NUL included
@@ -31,18 +31,18 @@ struct FieldSpec {
   double defaultNumber = 0;          // value when the file leaves the field out
 };
 
-struct BlockSpec {
+struct BlockInfo {
   std::string_view name;     // "TAXI_PARKING"
   std::uint32_t dataType;    // facility data type of its records
   std::string_view jsonKey;  // key of its list (or object) under the parent in the airport file
   bool single = false;       // exactly one under each parent (runway pavements)
-  std::vector<FieldSpec> fields;
+  std::vector<FieldInfo> fields;
   std::vector<int> children;  // child blocks by slot
 };
 
-std::uint32_t fieldWidth(const FieldSpec& field);
+std::uint32_t fieldWidth(const FieldInfo& field);
 
-const BlockSpec& blockSpec(int block);
+const BlockInfo& blockInfo(int block);
 int airportBlock();
 // Any block of that name, wherever it may be opened.
 std::optional<int> findBlock(std::string_view name);

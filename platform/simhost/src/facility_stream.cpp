@@ -19,11 +19,11 @@ void append(std::vector<std::byte>& out, T value) {
 }  // namespace
 
 std::vector<std::byte> encodeRecord(const FacilityNode& node, const FacilityItem& item) {
-  const BlockSpec& spec = blockSpec(node.block);
+  const BlockInfo& info = blockInfo(node.block);
   std::vector<std::byte> out;
   out.reserve(node.fields.size() * 8);
   for (int index : node.fields) {
-    const FieldSpec& field = spec.fields[static_cast<std::size_t>(index)];
+    const FieldInfo& field = info.fields[static_cast<std::size_t>(index)];
     const FieldValue& value = item.values[static_cast<std::size_t>(index)];
     switch (field.type) {
       case FieldType::kFloat64:
@@ -73,7 +73,7 @@ bool FacilityStream::next(Message& out) {
       header.userRequestId = requestId_;
       header.uniqueRequestId = frame.unique;
       header.parentUniqueRequestId = frame.parentUnique;
-      header.type = blockSpec(frame.node->block).dataType;
+      header.type = blockInfo(frame.node->block).dataType;
       header.isListItem = stack_.size() > 1;
       header.itemIndex = static_cast<std::uint32_t>(frame.index);
       header.listSize = static_cast<std::uint32_t>(frame.count);

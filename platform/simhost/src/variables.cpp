@@ -14,7 +14,7 @@ using D = Dimension;
 using S = Special;
 
 // name, text, dimension, storage unit, own unit, indexes, settable, world, initial, special
-constexpr VariableSpec kVariables[] = {
+constexpr VariableInfo kVariables[] = {
     {"PLANE LATITUDE", false, D::kAngle, "degrees", "radians", 0, true, false, 0, S::kNone},
     {"PLANE LONGITUDE", false, D::kAngle, "degrees", "radians", 0, true, false, 0, S::kNone},
     {"PLANE ALTITUDE", false, D::kLength, "feet", "feet", 0, true, false, 0, S::kNone},
@@ -127,26 +127,26 @@ constexpr VariableSpec kVariables[] = {
 }  // namespace
 
 std::uint32_t VariableRef::key() const {
-  const auto position = static_cast<std::uint32_t>(spec - kVariables);
+  const auto position = static_cast<std::uint32_t>(info - kVariables);
   return position * 8 + static_cast<std::uint32_t>(index);
 }
 
-const VariableSpec* findVariable(std::string_view name) {
+const VariableInfo* findVariable(std::string_view name) {
   name = trim(name);
-  for (const VariableSpec& spec : kVariables) {
-    if (equalsIgnoringCase(spec.name, name)) return &spec;
+  for (const VariableInfo& info : kVariables) {
+    if (equalsIgnoringCase(info.name, name)) return &info;
   }
   return nullptr;
 }
 
-const Unit* unitFor(const VariableSpec& spec, const Unit* asked) {
-  const Unit* storage = findUnit(spec.storageUnit);
+const Unit* unitFor(const VariableInfo& info, const Unit* asked) {
+  const Unit* storage = findUnit(info.storageUnit);
   if (isGeneric(*storage)) return asked == nullptr || isGeneric(*asked) ? storage : nullptr;
-  if (asked == nullptr || isGeneric(*asked)) return findUnit(spec.ownUnit);
+  if (asked == nullptr || isGeneric(*asked)) return findUnit(info.ownUnit);
   return asked->dimension == storage->dimension ? asked : nullptr;
 }
 
-const VariableSpec& variableAt(std::size_t position) {
+const VariableInfo& variableAt(std::size_t position) {
   return kVariables[position];
 }
 std::size_t variableCount() {
@@ -169,16 +169,16 @@ std::optional<VariableRef> parseVariable(std::string_view text) {
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   }
-  const VariableSpec* spec = findVariable(name);
-  if (spec == nullptr) return std::nullopt;
+  const VariableInfo* info = findVariable(name);
+  if (info == nullptr) return std::nullopt;
   VariableRef ref;
-  ref.spec = spec;
-  if (spec->maxIndex == 0) {
+  ref.info = info;
+  if (info->maxIndex == 0) {
     if (name.size() != text.size()) return std::nullopt;  // an index on a variable that has none
     return ref;
   }
   if (name.size() == text.size()) index = 1;
-  if (index < 1 || index > spec->maxIndex) return std::nullopt;
+  if (index < 1 || index > info->maxIndex) return std::nullopt;
   ref.index = index;
   return ref;
 }

@@ -39,7 +39,7 @@ enum class Special {
   kLivery,
 };
 
-struct VariableSpec {
+struct VariableInfo {
   std::string_view name;
   bool text;                     // a string variable
   Dimension dimension;           // of a number variable
@@ -54,12 +54,12 @@ struct VariableSpec {
 
 // A variable named in a request: a catalogued variable with its index, or an "L:" local variable.
 struct VariableRef {
-  const VariableSpec* spec = nullptr;  // nullptr for a local variable
+  const VariableInfo* info = nullptr;  // nullptr for a local variable
   int index = 0;
   std::string local;  // the local variable's name without "L:"
 
-  [[nodiscard]] bool isLocal() const { return spec == nullptr; }
-  [[nodiscard]] bool isText() const { return spec != nullptr && spec->text; }
+  [[nodiscard]] bool isLocal() const { return info == nullptr; }
+  [[nodiscard]] bool isText() const { return info != nullptr && info->text; }
   // Key of the value in an object's store.
   [[nodiscard]] std::uint32_t key() const;
 };
@@ -67,11 +67,11 @@ struct VariableRef {
 // Parses "NAME", "NAME:INDEX" or "L:NAME" without regard to case; nothing for an unknown variable or
 // an index outside its range.
 std::optional<VariableRef> parseVariable(std::string_view text);
-const VariableSpec* findVariable(std::string_view name);
+const VariableInfo* findVariable(std::string_view name);
 // The unit a value of the variable is read or written in: the asked one, or the variable's own for
 // nullptr ("") and the dimensionless units; nullptr when the asked unit measures something else.
-const Unit* unitFor(const VariableSpec& spec, const Unit* asked);
-const VariableSpec& variableAt(std::size_t position);
+const Unit* unitFor(const VariableInfo& info, const Unit* asked);
+const VariableInfo& variableAt(std::size_t position);
 std::size_t variableCount();
 
 }  // namespace simhost

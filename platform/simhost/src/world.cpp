@@ -138,19 +138,19 @@ std::vector<const SimObject*> World::objects() const {
 }
 
 double World::stored(const SimObject& object, const VariableRef& variable) const {
-  const auto& store = variable.spec->world ? worldNumbers_ : object.numbers;
+  const auto& store = variable.info->world ? worldNumbers_ : object.numbers;
   auto it = store.find(variable.key());
-  return it == store.end() ? variable.spec->initial : it->second;
+  return it == store.end() ? variable.info->initial : it->second;
 }
 
 void World::store(SimObject& object, const VariableRef& variable, double value) {
-  if (variable.spec->dimension == Dimension::kBool) value = value != 0 ? 1 : 0;
-  (variable.spec->world ? worldNumbers_ : object.numbers)[variable.key()] = value;
+  if (variable.info->dimension == Dimension::kBool) value = value != 0 ? 1 : 0;
+  (variable.info->world ? worldNumbers_ : object.numbers)[variable.key()] = value;
 }
 
 double World::value(const SimObject& object, std::string_view variable) const {
   const VariableRef& ref = var(variable);
-  return ref.spec->special == Special::kNone ? stored(object, ref) : readSpecial(object, ref);
+  return ref.info->special == Special::kNone ? stored(object, ref) : readSpecial(object, ref);
 }
 
 void World::set(SimObject& object, std::string_view variable, double value) {
@@ -165,7 +165,7 @@ double World::readSpecial(const SimObject& object, const VariableRef& variable) 
   const double days = std::floor(unixTime_ / 86400.0);
   const double localSeconds = unixTime_ + scenario_.localOffsetHours * 3600.0;
   const CivilDate date = civilFromDays(static_cast<std::int64_t>(days));
-  switch (variable.spec->special) {
+  switch (variable.info->special) {
     case Special::kNone:
       return stored(object, variable);
     case Special::kAltitudeAboveGround:
@@ -234,18 +234,18 @@ Access World::readNumber(const SimObject& object, const VariableRef& variable, c
     out = unit == nullptr ? base : base / unit->factor;
     return Access::kOk;
   }
-  if (variable.spec->text) return Access::kWrongKind;
-  const Unit* storage = findUnit(variable.spec->storageUnit);
-  const Unit* target = unitFor(*variable.spec, unit);
+  if (variable.info->text) return Access::kWrongKind;
+  const Unit* storage = findUnit(variable.info->storageUnit);
+  const Unit* target = unitFor(*variable.info, unit);
   if (target == nullptr) return Access::kIncompatibleUnit;
   out = convert(readSpecial(object, variable), *storage, *target);
   return Access::kOk;
 }
 
 std::string World::readString(const SimObject& object, const VariableRef& variable) const {
-  if (variable.spec == nullptr) return {};
-  if (variable.spec->special == Special::kTitle) return object.title;
-  if (variable.spec->special == Special::kLivery) return object.livery;
+  if (variable.info == nullptr) return {};
+  if (variable.info->special == Special::kTitle) return object.title;
+  if (variable.info->special == Special::kLivery) return object.livery;
   auto it = object.strings.find(variable.key());
   return it == object.strings.end() ? std::string() : it->second;
 }
@@ -255,15 +255,15 @@ Access World::writeNumber(SimObject& object, const VariableRef& variable, const 
     locals_[upper(variable.local)] = unit == nullptr ? value : value * unit->factor;
     return Access::kOk;
   }
-  if (variable.spec->text) return Access::kWrongKind;
-  if (!variable.spec->settable) return Access::kReadOnly;
-  const Unit* storage = findUnit(variable.spec->storageUnit);
-  const Unit* source = unitFor(*variable.spec, unit);
+  if (variable.info->text) return Access::kWrongKind;
+  if (!variable.info->settable) return Access::kReadOnly;
+  const Unit* storage = findUnit(variable.info->storageUnit);
+  const Unit* source = unitFor(*variable.info, unit);
   if (source == nullptr) return Access::kIncompatibleUnit;
   const double converted = convert(value, *source, *storage);
   const double latitude = stored(object, var("PLANE LATITUDE"));
   const double longitude = stored(object, var("PLANE LONGITUDE"));
-  switch (variable.spec->special) {
+  switch (variable.info->special) {
     case Special::kAltitudeAboveGround:
       set(object, "PLANE ALTITUDE", groundElevationFeet(latitude, longitude) + converted);
       return Access::kOk;
@@ -287,8 +287,8 @@ Access World::writeNumber(SimObject& object, const VariableRef& variable, const 
 }
 
 Access World::writeString(SimObject& object, const VariableRef& variable, std::string_view value) {
-  if (variable.spec == nullptr || !variable.spec->text) return Access::kWrongKind;
-  if (!variable.spec->settable) return Access::kReadOnly;
+  if (variable.info == nullptr || !variable.info->text) return Access::kWrongKind;
+  if (!variable.info->settable) return Access::kReadOnly;
   object.strings[variable.key()] = std::string(value);
   return Access::kOk;
 }

@@ -143,7 +143,7 @@ TEST(GeneratedAirport, TheServedAirportIsTheOneWritten) {
 TEST(GeneratedAirport, PathsJoinPointsThatExist) {
   const Airport airport = generateAirport("XCHK", 5000);
   const int pathBlock =
-      blockSpec(airportBlock())
+      blockInfo(airportBlock())
           .children.at(static_cast<std::size_t>(*findChildSlot(airportBlock(), "TAXI_PATH")));
   const auto field = [&](std::string_view name) {
     return static_cast<std::size_t>(*findField(pathBlock, name));
