@@ -1,4 +1,4 @@
-// UTF-8 to the UTF-16 the Windows wide-character functions take.
+// UTF-8 to and from the UTF-16 of the Windows wide-character functions.
 #ifndef TALVOX_WINDOWS_TEXT_H
 #define TALVOX_WINDOWS_TEXT_H
 
@@ -19,6 +19,17 @@ inline std::wstring widen(std::string_view utf8) {
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
   return wide;
+}
+
+// A NUL-terminated wide string as UTF-8; unpaired surrogates become U+FFFD.
+inline std::string narrow(const wchar_t* wide) {
+  if (wide == nullptr || *wide == L'\0') return {};
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(length - 1));
+  return utf8;
 }
 
 }  // namespace talvox

@@ -15,16 +15,9 @@
 #include "support/debug_output_capture.h"
 #include "support/lexicon_fixture.h"
 #include "support/parity.h"
+#include "windows_text.h"
 
 namespace {
-
-std::string narrow(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-  return utf8;
-}
 
 std::mutex recordLock;
 std::vector<std::string> calls;  // "W:" or "A:" and the string, as the library called the service
@@ -42,7 +35,7 @@ void WINAPI recordA(LPCSTR text) {
 void WINAPI recordW(LPCWSTR text) {
   {
     std::lock_guard lock(recordLock);
-    calls.push_back("W:" + narrow(text));
+    calls.push_back("W:" + talvox::narrow(text));
   }
   realOutputW(text);
 }

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <mutex>
+
+#include "windows_text.h"
 #endif
 
 namespace talvox::testing {
@@ -43,10 +45,7 @@ class DebugOutputCapture {
       text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
     } else if (record.ExceptionCode == kWideDebugString) {
       const auto* wide = reinterpret_cast<const wchar_t*>(record.ExceptionInformation[1]);
-      const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-      text.resize(static_cast<std::size_t>(length));
-      ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-      text.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+      text = talvox::narrow(wide);
     } else {
       return EXCEPTION_CONTINUE_SEARCH;
     }

@@ -16,9 +16,11 @@
 // On Windows it reads its arguments as UTF-16 and prints them as UTF-8, as eSpeak NG's IPA is.
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "windows_text.h"
 #else
-#include <signal.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 #include <cstdio>
@@ -45,14 +47,6 @@ void put(std::string_view s, int fd = kStandardOutput) {
 
 [[noreturn]] void sleepForever() {
   for (;;) ::Sleep(INFINITE);
-}
-
-std::string narrow(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-  return utf8;
 }
 
 // Starts this program again in "hang" mode with the same standard handles; its process id.
@@ -98,7 +92,7 @@ int run(const std::vector<std::string>& args);
 #if defined(_WIN32)
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(narrow(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(talvox::narrow(argv[i]));
   return run(args);
 }
 #else

@@ -13,24 +13,9 @@
 #include <vector>
 
 #include "espeak_runner.h"
+#include "windows_text.h"
 
 namespace {
-
-std::string narrow(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-  return utf8;
-}
-
-std::wstring widen(const std::string& utf8) {
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-  return wide;
-}
 
 // Both ends of a loopback connection: {ours, the program's}.
 bool connectedPair(SOCKET& ours, SOCKET& theirs) {
@@ -62,8 +47,8 @@ int wmain(int argc, wchar_t** argv) {
 
   // Wine splits the command line by the Windows rules into the Linux program's argument vector.
   std::vector<std::string> args{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", TALVOX_UNIX_PROGRAM};
-  for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
-  std::wstring commandLine = widen(talvox::windowsCommandLine(args));
+  for (int i = 1; i < argc; ++i) args.push_back(talvox::narrow(argv[i]));
+  std::wstring commandLine = talvox::widen(talvox::windowsCommandLine(args));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
