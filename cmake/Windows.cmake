@@ -19,7 +19,7 @@ add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 # to them: the whole host include folder on the path would bring glibc's headers into the build.
 set(CORVANE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${CORVANE_HOST_HEADERS})
-foreach(dir boost nlohmann CLI)
+foreach(dir boost nlohmann CLI spdlog fmt)
   if(NOT EXISTS ${CORVANE_HOST_HEADERS}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${CORVANE_HOST_HEADERS}/${dir} SYMBOLIC)
   endif()
@@ -43,6 +43,24 @@ file(WRITE ${redirects}/nlohmann_json-config.cmake [[
 if(NOT TARGET nlohmann_json::nlohmann_json)
   add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
   set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}")
+endif()
+]])
+
+# The logging library and its formatter in their header-only forms (the host's libraries are Linux
+# objects); the logging library uses the formatter's headers rather than its bundled copy.
+file(WRITE ${redirects}/fmt-config.cmake [[
+if(NOT TARGET fmt::fmt)
+  add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
+  set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}"
+                                            INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY")
+endif()
+]])
+file(WRITE ${redirects}/spdlog-config.cmake [[
+if(NOT TARGET spdlog::spdlog)
+  add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
+  set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}"
+                                                  INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY"
+                                                  INTERFACE_LINK_LIBRARIES "fmt::fmt")
 endif()
 ]])
 
