@@ -19,7 +19,7 @@ add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 # to them: the whole host include folder on the path would bring glibc's headers into the build.
 set(CORVANE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${CORVANE_HOST_HEADERS})
-foreach(dir boost nlohmann CLI)
+foreach(dir boost nlohmann CLI spdlog fmt)
   if(NOT EXISTS ${CORVANE_HOST_HEADERS}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${CORVANE_HOST_HEADERS}/${dir} SYMBOLIC)
   endif()
