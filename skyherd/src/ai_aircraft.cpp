@@ -3,7 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
+#include "simconnect_limits.h"
 
 namespace skyherd {
 namespace {
@@ -50,7 +51,7 @@ std::uint32_t airspeedField(double knots) {
 std::int32_t injectAircraft(Library& library, std::int32_t requestId, const char* title,
                             const char* tailNumber, const StartState& start) {
   if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
-      !fits(title, SIMCONNECT_TITLE_SIZE) || !fits(tailNumber, SIMCONNECT_TAIL_SIZE)) {
+      !fits(title, simconnect::kTitleSize) || !fits(tailNumber, simconnect::kTailSize)) {
     return SKYHERD_FAILED;
   }
   return creationResult(SimConnect_AICreateNonATCAircraft(
@@ -60,8 +61,8 @@ std::int32_t injectAircraft(Library& library, std::int32_t requestId, const char
 std::int32_t injectAircraft2024(Library& library, std::int32_t requestId, const char* title,
                                 const char* livery, const char* tailNumber, const StartState& start) {
   if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
-      !fits(title, SIMCONNECT_TITLE_SIZE) || !fits(livery, SIMCONNECT_TITLE_SIZE) ||
-      !fits(tailNumber, SIMCONNECT_TAIL_SIZE)) {
+      !fits(title, simconnect::kTitleSize) || !fits(livery, simconnect::kTitleSize) ||
+      !fits(tailNumber, simconnect::kTailSize)) {
     return SKYHERD_FAILED;
   }
   return creationResult(SimConnect_AICreateNonATCAircraft_EX1(library.connection.handle(), title, livery,
@@ -72,7 +73,7 @@ std::int32_t injectAircraft2024(Library& library, std::int32_t requestId, const 
 std::int32_t injectObject(Library& library, std::int32_t requestId, const char* title, double latitude,
                           double longitude, double heading) {
   if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
-      !fits(title, SIMCONNECT_TITLE_SIZE)) {
+      !fits(title, simconnect::kTitleSize)) {
     return SKYHERD_FAILED;
   }
   // Scenery objects stand on the ground, level, at rest.
@@ -88,8 +89,8 @@ std::int32_t injectObject(Library& library, std::int32_t requestId, const char* 
 std::int32_t injectStaticAircraft(Library& library, std::int32_t requestId, const char* title,
                                   const char* tailNumber, const char* airportId) {
   if (!library.connection.isOpen() || !validCreationRequest(requestId) ||
-      !fits(title, SIMCONNECT_TITLE_SIZE) || !fits(tailNumber, SIMCONNECT_TAIL_SIZE) ||
-      !fits(airportId, SIMCONNECT_AIRPORT_SIZE)) {
+      !fits(title, simconnect::kTitleSize) || !fits(tailNumber, simconnect::kTailSize) ||
+      !fits(airportId, simconnect::kAirportSize)) {
     return SKYHERD_FAILED;
   }
   return creationResult(SimConnect_AICreateParkedATCAircraft(library.connection.handle(), title, tailNumber,

@@ -5,9 +5,9 @@
 namespace skyherd {
 namespace {
 
-constexpr std::uint32_t kInt32 = SIMCONNECT_DATATYPE_INT32;
-constexpr std::uint32_t kFloat32 = SIMCONNECT_DATATYPE_FLOAT32;
-constexpr std::uint32_t kFloat64 = SIMCONNECT_DATATYPE_FLOAT64;
+constexpr SIMCONNECT_DATATYPE kInt32 = SIMCONNECT_DATATYPE_INT32;
+constexpr SIMCONNECT_DATATYPE kFloat32 = SIMCONNECT_DATATYPE_FLOAT32;
+constexpr SIMCONNECT_DATATYPE kFloat64 = SIMCONNECT_DATATYPE_FLOAT64;
 
 constexpr Datum kInitialPosition[] = {{"Initial Position", nullptr, SIMCONNECT_DATATYPE_INITPOSITION}};
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 
 namespace skyherd {
 
@@ -147,7 +147,7 @@ inline constexpr std::int32_t kLastCreationRequest = 1000;
 struct Datum {
   const char* name;
   const char* units;  // null for the initial position, which has none
-  std::uint32_t type;
+  SIMCONNECT_DATATYPE type;
 };
 
 struct DataDefinition {
@@ -155,7 +155,7 @@ struct DataDefinition {
   std::span<const Datum> datums;
 };
 
-constexpr std::size_t datumSize(std::uint32_t type) {
+constexpr std::size_t datumSize(SIMCONNECT_DATATYPE type) {
   switch (type) {
     case SIMCONNECT_DATATYPE_INT32:
     case SIMCONNECT_DATATYPE_FLOAT32:

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "SimConnect.h"
 #include "catalogue.h"
+#include "simconnect_api.h"
 
 namespace skyherd {
 

@@ -219,7 +219,7 @@ TEST_F(AiAircraftTest, RemovalOfUnknownIdsIsSentAndOfNegativeIdsIsNot) {
   EXPECT_EQ(api().removeAircraft(424242), 0);
   const auto sent = sentSince(before);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].exception, SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT);
+  EXPECT_EQ(sent[0].exception, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID);
 
   before = mark();
   EXPECT_EQ(api().removeAircraft(-1), 1);

@@ -244,7 +244,7 @@ TEST_F(AiControlTest, AnObjectTheSimulatorDoesNotKnowIsStillReportedAsSent) {
   const auto before = mark();
   EXPECT_EQ(api().setGearUp(987654), 0);
   EXPECT_EQ(api().forcePitch(987654, 1.0), 0);
-  for (const auto& call : sentSince(before)) EXPECT_EQ(call.exception, SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT);
+  for (const auto& call : sentSince(before)) EXPECT_EQ(call.exception, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 #include "support/host_fixture.h"
 
 namespace skyherd::test {

@@ -332,9 +332,10 @@ TEST(DispatchLiveryList, OnlyEntriesWhollyInsideTheMessageAreRead) {
 }
 
 TEST(DispatchOtherKinds, AreTakenWithResultZeroAndChangeNothing) {
-  for (const std::uint32_t kind :
-       {SIMCONNECT_RECV_ID_EXCEPTION, SIMCONNECT_RECV_ID_OPEN, SIMCONNECT_RECV_ID_QUIT,
-        SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE, SIMCONNECT_RECV_ID_FACILITY_DATA, 99u}) {
+  const std::uint32_t kinds[] = {SIMCONNECT_RECV_ID_EXCEPTION,     SIMCONNECT_RECV_ID_OPEN,
+                                 SIMCONNECT_RECV_ID_QUIT,          SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE,
+                                 SIMCONNECT_RECV_ID_FACILITY_DATA, 99u};
+  for (const std::uint32_t kind : kinds) {
     LibraryState state;
     Message m(kind);
     // Shaped like an assigned object or a traffic sample, to show the kind alone decides.

@@ -1,8 +1,6 @@
 // Turning the raw messages of the simulator into notifications and errors.
 #include "simconnect/sim_connect.h"
 
-#include <SimConnect.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "config/logger.h"
 #include "sim_types/facility_record.h"
+#include "simconnect_api.h"
 
 namespace aerohub {
 namespace {

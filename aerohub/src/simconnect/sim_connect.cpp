@@ -1,9 +1,9 @@
 #include "simconnect/sim_connect.h"
 
-#include <SimConnect.h>
-
 #include <string>
 #include <utility>
+
+#include "simconnect_api.h"
 
 namespace aerohub {
 namespace {
@@ -19,7 +19,7 @@ Result<std::string, SimConnectError> cString(std::string_view text) {
   return std::string(text);
 }
 
-DWORD datumType(DataType type) {
+SIMCONNECT_DATATYPE datumType(DataType type) {
   switch (type) {
     case DataType::Float64:
       return SIMCONNECT_DATATYPE_FLOAT64;
@@ -32,7 +32,7 @@ DWORD datumType(DataType type) {
   return SIMCONNECT_DATATYPE_INVALID;
 }
 
-DWORD periodValue(Period period) {
+SIMCONNECT_PERIOD periodValue(Period period) {
   switch (period) {
     case Period::Once:
       return SIMCONNECT_PERIOD_ONCE;

@@ -299,7 +299,7 @@ TEST_F(CollectorTest, UnansweredIdsFillTheSlotsAndTheNextIsDropped) {
   for (std::uint32_t i = 0; i < 250; ++i) missing.push_back(900000 + i);
   queueAi(missing);
   ASSERT_TRUE(pump([&] {
-    return countLines(log, "SimCollector: error seen from dispatch: SimConnectException(30)") == 250;
+    return countLines(log, "SimCollector: error seen from dispatch: SimConnectException(3)") == 250;
   }));
   EXPECT_EQ(collector->aiSlots().objectIds(), missing) << "every slot stays taken";
 

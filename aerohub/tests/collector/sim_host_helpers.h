@@ -1,6 +1,5 @@
 #pragma once
 
-#include <SimConnect.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "simconnect_api.h"
 #include "simhost/sim_host.h"
 
 namespace aerohub::testing {

@@ -1,6 +1,7 @@
 // SimConnect client API of the simulator stand-in: open a connection to a simulator host, register
 // data and facility definitions, send requests and events, and take the answers one message at a
-// time.
+// time. Callers include simconnect_api.h, which stands for this header or the simulator SDK's; this
+// one declares only names the SDK has, with the SDK's types and values.
 //
 //   HANDLE sim = nullptr;
 //   if (FAILED(SimConnect_Open(&sim, "Example", nullptr, 0, nullptr, 0))) return;  // no simulator
@@ -18,7 +19,8 @@
 //   SimConnect_Close(sim);
 //
 // Where the simulator is: the environment variable SIMCONNECT_HOST ("127.0.0.1:PORT"), read by every
-// SimConnect_Open; when unset, 127.0.0.1:SIMCONNECT_DEFAULT_PORT. Only loopback addresses are used.
+// SimConnect_Open; when unset, 127.0.0.1:50301 (simconnect::kDefaultPort). Only loopback addresses are
+// used. The string field sizes and other limits of this library are in simconnect_limits.h.
 //
 // Calls: every call sends its request and returns at once. A failure result comes only from the call
 // itself: null, unknown or closed handle (E_HANDLE), a connection that is gone (E_FAIL), or an argument
@@ -47,6 +49,9 @@
 #include <cstdint>
 
 #if defined(_WIN32)
+// The basic types are the platform's own, so this header can meet <windows.h> in one translation unit
+// (define NOMINMAX first, or include simconnect_api.h, which does).
+#include <windows.h>
 #if defined(SIMCONNECT_BUILDING_LIBRARY)
 #define SIMCONNECT_API __declspec(dllexport)
 #else
@@ -54,8 +59,6 @@
 #endif
 #else
 #define SIMCONNECT_API __attribute__((visibility("default")))
-#endif
-
 // The simulator's own header spells its types this way; ours keeps its shape.
 // NOLINTBEGIN(modernize-use-using)
 typedef std::int32_t HRESULT;
@@ -64,6 +67,7 @@ typedef std::int32_t BOOL;
 typedef void* HANDLE;
 typedef void* HWND;
 // NOLINTEND(modernize-use-using)
+#endif
 
 // Result codes.
 #ifndef S_OK
@@ -85,13 +89,9 @@ typedef void* HWND;
 #define FAILED(hr) ((hr) < 0)
 #endif
 
+// Ids and flags are plain words; the kinds below are enumerations, so an integer passed where the API
+// takes one fails to compile here as it does against the simulator's SDK.
 // NOLINTBEGIN(modernize-use-using)
-typedef DWORD SIMCONNECT_RECV_ID;
-typedef DWORD SIMCONNECT_DATATYPE;
-typedef DWORD SIMCONNECT_EXCEPTION;
-typedef DWORD SIMCONNECT_PERIOD;
-typedef DWORD SIMCONNECT_SIMOBJECT_TYPE;
-typedef DWORD SIMCONNECT_FACILITY_DATA_TYPE;
 typedef DWORD SIMCONNECT_DATA_REQUEST_FLAG;
 typedef DWORD SIMCONNECT_DATA_SET_FLAG;
 typedef DWORD SIMCONNECT_EVENT_FLAG;
@@ -102,8 +102,6 @@ typedef DWORD SIMCONNECT_CLIENT_EVENT_ID;
 typedef DWORD SIMCONNECT_NOTIFICATION_GROUP_ID;
 // NOLINTEND(modernize-use-using)
 
-// Default port of the simulator host on 127.0.0.1.
-inline constexpr DWORD SIMCONNECT_DEFAULT_PORT = 50301;
 // "No id" for datum ids, event groups and exception indexes.
 inline constexpr DWORD SIMCONNECT_UNUSED = 0xFFFFFFFFu;
 // Object id 0 names the user's aircraft in every request; its own id is 1.
@@ -111,51 +109,136 @@ inline constexpr DWORD SIMCONNECT_OBJECT_ID_USER = 0;
 inline constexpr DWORD SIMCONNECT_UNKNOWN_SENDID = 0;
 inline constexpr DWORD SIMCONNECT_UNKNOWN_INDEX = 0xFFFFFFFFu;
 
-// Field sizes in bytes, terminating NUL included: a longer string fails the call with E_INVALIDARG.
-inline constexpr std::size_t SIMCONNECT_NAME_SIZE = 256;        // client, variable, unit, event names
-inline constexpr std::size_t SIMCONNECT_FIELD_SIZE = 256;       // facility field paths
-inline constexpr std::size_t SIMCONNECT_ICAO_SIZE = 9;          // facility ICAO
-inline constexpr std::size_t SIMCONNECT_REGION_SIZE = 9;        // facility region
-inline constexpr std::size_t SIMCONNECT_TITLE_SIZE = 256;       // container titles and liveries
-inline constexpr std::size_t SIMCONNECT_TAIL_SIZE = 12;         // tail numbers
-inline constexpr std::size_t SIMCONNECT_AIRPORT_SIZE = 5;       // airport ids of parked aircraft
-inline constexpr std::size_t SIMCONNECT_MAX_DATA_SIZE = 65536;  // one SetDataOnSimObject block set
-// Largest message the host sends; a longer one is taken as a broken connection.
-inline constexpr std::size_t SIMCONNECT_MAX_MESSAGE_SIZE = 1u << 20;
+// The shape of the simulator's own header: unscoped enumerations without a fixed underlying type.
+// NOLINTBEGIN(performance-enum-size,cppcoreguidelines-use-enum-class)
 
 // Message kinds (SIMCONNECT_RECV::dwID).
-inline constexpr DWORD SIMCONNECT_RECV_ID_NULL = 0;
-inline constexpr DWORD SIMCONNECT_RECV_ID_EXCEPTION = 1;
-inline constexpr DWORD SIMCONNECT_RECV_ID_OPEN = 2;
-inline constexpr DWORD SIMCONNECT_RECV_ID_QUIT = 3;
-inline constexpr DWORD SIMCONNECT_RECV_ID_EVENT = 4;
-inline constexpr DWORD SIMCONNECT_RECV_ID_SIMOBJECT_DATA = 8;
-inline constexpr DWORD SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE = 9;
-inline constexpr DWORD SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID = 12;
-inline constexpr DWORD SIMCONNECT_RECV_ID_FACILITY_DATA = 28;
-inline constexpr DWORD SIMCONNECT_RECV_ID_FACILITY_DATA_END = 29;
-inline constexpr DWORD SIMCONNECT_RECV_ID_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST = 38;
+enum SIMCONNECT_RECV_ID {
+  SIMCONNECT_RECV_ID_NULL = 0,
+  SIMCONNECT_RECV_ID_EXCEPTION = 1,
+  SIMCONNECT_RECV_ID_OPEN = 2,
+  SIMCONNECT_RECV_ID_QUIT = 3,
+  SIMCONNECT_RECV_ID_EVENT = 4,
+  SIMCONNECT_RECV_ID_SIMOBJECT_DATA = 8,
+  SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE = 9,
+  SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID = 12,
+  SIMCONNECT_RECV_ID_EVENT_EX1 = 27,  // an event sent with five data words
+  SIMCONNECT_RECV_ID_FACILITY_DATA = 28,
+  SIMCONNECT_RECV_ID_FACILITY_DATA_END = 29,
+  SIMCONNECT_RECV_ID_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST = 38,
+};
 
 // Datum types of SimConnect_AddToDataDefinition; strings are NUL-padded fields of that size.
-inline constexpr DWORD SIMCONNECT_DATATYPE_INVALID = 0;
-inline constexpr DWORD SIMCONNECT_DATATYPE_INT32 = 1;
-inline constexpr DWORD SIMCONNECT_DATATYPE_INT64 = 2;
-inline constexpr DWORD SIMCONNECT_DATATYPE_FLOAT32 = 3;
-inline constexpr DWORD SIMCONNECT_DATATYPE_FLOAT64 = 4;
-inline constexpr DWORD SIMCONNECT_DATATYPE_STRING8 = 5;
-inline constexpr DWORD SIMCONNECT_DATATYPE_STRING32 = 6;
-inline constexpr DWORD SIMCONNECT_DATATYPE_STRING64 = 7;
-inline constexpr DWORD SIMCONNECT_DATATYPE_STRING128 = 8;
-inline constexpr DWORD SIMCONNECT_DATATYPE_STRING256 = 9;
-inline constexpr DWORD SIMCONNECT_DATATYPE_STRING260 = 10;
-inline constexpr DWORD SIMCONNECT_DATATYPE_INITPOSITION = 12;  // SIMCONNECT_DATA_INITPOSITION, 56 bytes
+enum SIMCONNECT_DATATYPE {
+  SIMCONNECT_DATATYPE_INVALID = 0,
+  SIMCONNECT_DATATYPE_INT32 = 1,
+  SIMCONNECT_DATATYPE_INT64 = 2,
+  SIMCONNECT_DATATYPE_FLOAT32 = 3,
+  SIMCONNECT_DATATYPE_FLOAT64 = 4,
+  SIMCONNECT_DATATYPE_STRING8 = 5,
+  SIMCONNECT_DATATYPE_STRING32 = 6,
+  SIMCONNECT_DATATYPE_STRING64 = 7,
+  SIMCONNECT_DATATYPE_STRING128 = 8,
+  SIMCONNECT_DATATYPE_STRING256 = 9,
+  SIMCONNECT_DATATYPE_STRING260 = 10,
+  SIMCONNECT_DATATYPE_INITPOSITION = 12,  // SIMCONNECT_DATA_INITPOSITION, 56 bytes
+};
 
 // Request periods.
-inline constexpr DWORD SIMCONNECT_PERIOD_NEVER = 0;  // cancels the request with that id
-inline constexpr DWORD SIMCONNECT_PERIOD_ONCE = 1;
-inline constexpr DWORD SIMCONNECT_PERIOD_VISUAL_FRAME = 2;
-inline constexpr DWORD SIMCONNECT_PERIOD_SIM_FRAME = 3;
-inline constexpr DWORD SIMCONNECT_PERIOD_SECOND = 4;
+enum SIMCONNECT_PERIOD {
+  SIMCONNECT_PERIOD_NEVER = 0,  // cancels the request with that id
+  SIMCONNECT_PERIOD_ONCE = 1,
+  SIMCONNECT_PERIOD_VISUAL_FRAME = 2,
+  SIMCONNECT_PERIOD_SIM_FRAME = 3,
+  SIMCONNECT_PERIOD_SECOND = 4,
+};
+
+// Simulation object types of SimConnect_EnumerateSimObjectsAndLiveries.
+enum SIMCONNECT_SIMOBJECT_TYPE {
+  SIMCONNECT_SIMOBJECT_TYPE_USER = 0,
+  SIMCONNECT_SIMOBJECT_TYPE_ALL = 1,
+  SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT = 2,
+  SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER = 3,
+  SIMCONNECT_SIMOBJECT_TYPE_BOAT = 4,
+  SIMCONNECT_SIMOBJECT_TYPE_GROUND = 5,
+};
+
+// Facility record types (SIMCONNECT_RECV_FACILITY_DATA::Type): the block that opened the record.
+enum SIMCONNECT_FACILITY_DATA_TYPE {
+  SIMCONNECT_FACILITY_DATA_AIRPORT = 0,
+  SIMCONNECT_FACILITY_DATA_RUNWAY = 1,
+  SIMCONNECT_FACILITY_DATA_START = 2,
+  SIMCONNECT_FACILITY_DATA_FREQUENCY = 3,
+  SIMCONNECT_FACILITY_DATA_HELIPAD = 4,
+  SIMCONNECT_FACILITY_DATA_APPROACH = 5,
+  SIMCONNECT_FACILITY_DATA_APPROACH_TRANSITION = 6,
+  SIMCONNECT_FACILITY_DATA_APPROACH_LEG = 7,
+  SIMCONNECT_FACILITY_DATA_FINAL_APPROACH_LEG = 8,
+  SIMCONNECT_FACILITY_DATA_MISSED_APPROACH_LEG = 9,
+  SIMCONNECT_FACILITY_DATA_DEPARTURE = 10,
+  SIMCONNECT_FACILITY_DATA_ARRIVAL = 11,
+  SIMCONNECT_FACILITY_DATA_RUNWAY_TRANSITION = 12,
+  SIMCONNECT_FACILITY_DATA_ENROUTE_TRANSITION = 13,
+  SIMCONNECT_FACILITY_DATA_TAXI_POINT = 14,
+  SIMCONNECT_FACILITY_DATA_TAXI_PARKING = 15,
+  SIMCONNECT_FACILITY_DATA_TAXI_PATH = 16,
+  SIMCONNECT_FACILITY_DATA_TAXI_NAME = 17,
+  SIMCONNECT_FACILITY_DATA_PAVEMENT = 23,  // the six pavement blocks of a runway
+  SIMCONNECT_FACILITY_DATA_TAXI_PARKING_AIRLINE = 28,
+};
+
+// Exception codes (SIMCONNECT_RECV_EXCEPTION::dwException), numbered as a real simulator numbers
+// them; dwIndex names the offending argument (1 = the first after the handle), or is
+// SIMCONNECT_UNKNOWN_INDEX for a malformed request. The stand-in sends only the commented ones.
+enum SIMCONNECT_EXCEPTION {
+  SIMCONNECT_EXCEPTION_NONE = 0,
+  SIMCONNECT_EXCEPTION_ERROR = 1,            // malformed or truncated request
+  SIMCONNECT_EXCEPTION_SIZE_MISMATCH = 2,    // block size differs from the definition
+  SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID = 3,  // unknown definition, event, request or object id
+  SIMCONNECT_EXCEPTION_UNOPENED = 4,         // request before the connection opened
+  SIMCONNECT_EXCEPTION_VERSION_MISMATCH = 5,
+  SIMCONNECT_EXCEPTION_TOO_MANY_GROUPS = 6,
+  SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED = 7,  // unknown variable, event or field; unit unknown or unfit
+  SIMCONNECT_EXCEPTION_TOO_MANY_EVENT_NAMES = 8,
+  SIMCONNECT_EXCEPTION_EVENT_ID_DUPLICATE = 9,  // client event mapped twice
+  SIMCONNECT_EXCEPTION_TOO_MANY_MAPS = 10,
+  SIMCONNECT_EXCEPTION_TOO_MANY_OBJECTS = 11,
+  SIMCONNECT_EXCEPTION_TOO_MANY_REQUESTS = 12,  // per-client request limit reached
+  SIMCONNECT_EXCEPTION_WEATHER_INVALID_PORT = 13,
+  SIMCONNECT_EXCEPTION_WEATHER_INVALID_METAR = 14,
+  SIMCONNECT_EXCEPTION_WEATHER_UNABLE_TO_GET_OBSERVATION = 15,
+  SIMCONNECT_EXCEPTION_WEATHER_UNABLE_TO_CREATE_STATION = 16,
+  SIMCONNECT_EXCEPTION_WEATHER_UNABLE_TO_REMOVE_STATION = 17,
+  SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE = 18,  // datum type unknown or unfit for the variable
+  SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE = 19,
+  SIMCONNECT_EXCEPTION_DATA_ERROR = 20,  // datum refused (read-only); dwIndex: its position
+  SIMCONNECT_EXCEPTION_INVALID_ARRAY = 21,
+  SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED = 22,  // unknown title, livery, airport, no parking
+  SIMCONNECT_EXCEPTION_LOAD_FLIGHTPLAN_FAILED = 23,
+  SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE = 24,
+  SIMCONNECT_EXCEPTION_ILLEGAL_OPERATION = 25,
+  SIMCONNECT_EXCEPTION_ALREADY_SUBSCRIBED = 26,
+  SIMCONNECT_EXCEPTION_INVALID_ENUM = 27,      // period, object type or flag out of range
+  SIMCONNECT_EXCEPTION_DEFINITION_ERROR = 28,  // definition refused earlier or malformed
+  SIMCONNECT_EXCEPTION_DUPLICATE_ID = 29,
+  SIMCONNECT_EXCEPTION_DATUM_ID = 30,
+  SIMCONNECT_EXCEPTION_OUT_OF_BOUNDS = 31,
+  SIMCONNECT_EXCEPTION_ALREADY_CREATED = 32,
+  SIMCONNECT_EXCEPTION_OBJECT_OUTSIDE_REALITY_BUBBLE = 33,
+  SIMCONNECT_EXCEPTION_OBJECT_CONTAINER = 34,
+  SIMCONNECT_EXCEPTION_OBJECT_AI = 35,
+  SIMCONNECT_EXCEPTION_OBJECT_ATC = 36,
+  SIMCONNECT_EXCEPTION_OBJECT_SCHEDULE = 37,
+  SIMCONNECT_EXCEPTION_JETWAY_DATA = 38,
+  SIMCONNECT_EXCEPTION_ACTION_NOT_FOUND = 39,
+  SIMCONNECT_EXCEPTION_NOT_AN_ACTION = 40,
+  SIMCONNECT_EXCEPTION_INCORRECT_ACTION_PARAMS = 41,
+  SIMCONNECT_EXCEPTION_GET_INPUT_EVENT_FAILED = 42,
+  SIMCONNECT_EXCEPTION_SET_INPUT_EVENT_FAILED = 43,
+  SIMCONNECT_EXCEPTION_INTERNAL = 44,
+};
+
+// NOLINTEND(performance-enum-size,cppcoreguidelines-use-enum-class)
 
 // Request flags.
 inline constexpr DWORD SIMCONNECT_DATA_REQUEST_FLAG_DEFAULT = 0;
@@ -170,57 +253,17 @@ inline constexpr DWORD SIMCONNECT_DATA_SET_FLAG_TAGGED = 1;
 inline constexpr DWORD SIMCONNECT_EVENT_FLAG_DEFAULT = 0;
 inline constexpr DWORD SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY = 16;  // the group id is a priority
 
-// Simulation object types of SimConnect_EnumerateSimObjectsAndLiveries.
-inline constexpr DWORD SIMCONNECT_SIMOBJECT_TYPE_USER = 0;
-inline constexpr DWORD SIMCONNECT_SIMOBJECT_TYPE_ALL = 1;
-inline constexpr DWORD SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT = 2;
-inline constexpr DWORD SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER = 3;
-inline constexpr DWORD SIMCONNECT_SIMOBJECT_TYPE_BOAT = 4;
-inline constexpr DWORD SIMCONNECT_SIMOBJECT_TYPE_GROUND = 5;
+// Priorities, given as the group id of SimConnect_TransmitClientEvent with
+// SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY; a lower number is served first.
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_HIGHEST = 1;
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_HIGHEST_MASKABLE = 10000000;
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_STANDARD = 1900000000;
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_DEFAULT = 2000000000;
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_LOWEST = 4000000000u;
 
-// Facility record types (SIMCONNECT_RECV_FACILITY_DATA::Type): the block that opened the record.
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_AIRPORT = 0;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_RUNWAY = 1;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_START = 2;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_FREQUENCY = 3;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_HELIPAD = 4;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_APPROACH = 5;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_APPROACH_TRANSITION = 6;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_APPROACH_LEG = 7;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_FINAL_APPROACH_LEG = 8;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_MISSED_APPROACH_LEG = 9;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_DEPARTURE = 10;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_ARRIVAL = 11;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_RUNWAY_TRANSITION = 12;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_ENROUTE_TRANSITION = 13;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_TAXI_POINT = 14;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_TAXI_PARKING = 15;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_TAXI_PATH = 16;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_TAXI_NAME = 17;
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_PAVEMENT = 23;  // the six pavement blocks of a runway
-inline constexpr DWORD SIMCONNECT_FACILITY_DATA_TAXI_PARKING_AIRLINE = 28;
-
-// Exception codes (SIMCONNECT_RECV_EXCEPTION::dwException); dwIndex names the offending argument
-// (1 = the first after the handle), or is SIMCONNECT_UNKNOWN_INDEX for a malformed request.
-inline constexpr DWORD SIMCONNECT_EXCEPTION_NONE = 0;
-inline constexpr DWORD SIMCONNECT_EXCEPTION_ERROR = 1;              // malformed or truncated request
-inline constexpr DWORD SIMCONNECT_EXCEPTION_SIZE_MISMATCH = 2;      // block size differs from the definition
-inline constexpr DWORD SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID = 3;    // unknown definition, event or request id
-inline constexpr DWORD SIMCONNECT_EXCEPTION_UNOPENED = 4;           // request before the connection opened
-inline constexpr DWORD SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED = 7;  // unknown variable, unit, event or field
-inline constexpr DWORD SIMCONNECT_EXCEPTION_EVENT_ID_DUPLICATE = 9;  // client event mapped twice
-inline constexpr DWORD SIMCONNECT_EXCEPTION_TOO_MANY_REQUESTS = 12;  // per-client request limit reached
-inline constexpr DWORD SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE =
-    15;  // datum type unknown or unfit for the variable
-inline constexpr DWORD SIMCONNECT_EXCEPTION_DATA_ERROR =
-    17;  // datum refused (read-only); dwIndex: its position
-inline constexpr DWORD SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED =
-    19;                                                         // unknown title, livery, airport, no parking
-inline constexpr DWORD SIMCONNECT_EXCEPTION_INVALID_ENUM = 24;  // period, object type or flag out of range
-inline constexpr DWORD SIMCONNECT_EXCEPTION_DEFINITION_ERROR = 25;  // definition refused earlier or malformed
-inline constexpr DWORD SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT = 30;    // no simulation object with that id
-inline constexpr DWORD SIMCONNECT_EXCEPTION_INCOMPATIBLE_UNITS =
-    31;  // unit of another kind than the variable
+// SIMCONNECT_DATA_INITPOSITION::Airspeed values that are not speeds.
+inline constexpr DWORD SIMCONNECT_INITPOSITION_AIRSPEED_CRUISE = 0xFFFFFFFFu;  // the aircraft's cruise speed
+inline constexpr DWORD SIMCONNECT_INITPOSITION_AIRSPEED_KEEP = 0xFFFFFFFEu;    // the speed it has now
 
 struct SIMCONNECT_RECV {
   DWORD dwSize;     // bytes in this message, header included
@@ -256,6 +299,16 @@ struct SIMCONNECT_RECV_EVENT : public SIMCONNECT_RECV {
   DWORD dwData;    // the data word
 };
 
+struct SIMCONNECT_RECV_EVENT_EX1 : public SIMCONNECT_RECV {
+  DWORD uGroupID;  // as in SIMCONNECT_RECV_EVENT
+  DWORD uEventID;
+  DWORD dwData0;  // at the offset of SIMCONNECT_RECV_EVENT::dwData
+  DWORD dwData1;
+  DWORD dwData2;
+  DWORD dwData3;
+  DWORD dwData4;
+};
+
 struct SIMCONNECT_RECV_SIMOBJECT_DATA : public SIMCONNECT_RECV {
   DWORD dwRequestID;
   DWORD dwObjectID;  // the object's own id (1 for the user's aircraft)
@@ -275,11 +328,11 @@ struct SIMCONNECT_RECV_ASSIGNED_OBJECT_ID : public SIMCONNECT_RECV {
 };
 
 struct SIMCONNECT_RECV_FACILITY_DATA : public SIMCONNECT_RECV {
-  DWORD UserRequestId;          // the request id of SimConnect_RequestFacilityData
-  DWORD UniqueRequestId;        // this record's id within the reply
-  DWORD ParentUniqueRequestId;  // the parent record's id; 0 for the airport record
-  DWORD Type;                   // SIMCONNECT_FACILITY_DATA_*
-  BOOL IsListItem;
+  DWORD UserRequestId;                 // the request id of SimConnect_RequestFacilityData
+  DWORD UniqueRequestId;               // this record's id within the reply
+  DWORD ParentUniqueRequestId;         // the parent record's id; 0 for the airport record
+  SIMCONNECT_FACILITY_DATA_TYPE Type;  // the block that opened this record
+  DWORD IsListItem;
   DWORD ItemIndex;  // index among the parent's records of this block
   DWORD ListSize;   // number of records of this block under the parent
   DWORD Data;       // first 4 bytes of the record; the record runs to dwSize
@@ -313,13 +366,14 @@ struct SIMCONNECT_DATA_INITPOSITION {
   double Bank;       // degrees
   double Heading;    // degrees true
   DWORD OnGround;    // 1 on the ground, 0 airborne
-  DWORD Airspeed;    // knots
+  DWORD Airspeed;    // knots, or SIMCONNECT_INITPOSITION_AIRSPEED_*
 };
 
 // The layouts callers rely on.
 static_assert(sizeof(SIMCONNECT_RECV) == 12);
 static_assert(sizeof(SIMCONNECT_RECV_EXCEPTION) == 24);
 static_assert(sizeof(SIMCONNECT_RECV_EVENT) == 24);
+static_assert(sizeof(SIMCONNECT_RECV_EVENT_EX1) == 40);
 static_assert(sizeof(SIMCONNECT_RECV_SIMOBJECT_DATA) == 44);
 static_assert(sizeof(SIMCONNECT_RECV_ASSIGNED_OBJECT_ID) == 20);
 static_assert(sizeof(SIMCONNECT_RECV_FACILITY_DATA) == 44);
@@ -328,12 +382,13 @@ static_assert(sizeof(SIMCONNECT_RECV_LIST_TEMPLATE) == 28);
 static_assert(sizeof(SIMCONNECT_ENUMERATE_SIMOBJECT_LIVERY) == 512);
 static_assert(sizeof(SIMCONNECT_RECV_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST) == 28 + 512);
 static_assert(sizeof(SIMCONNECT_DATA_INITPOSITION) == 56);
+static_assert(sizeof(SIMCONNECT_FACILITY_DATA_TYPE) == 4);
 
 extern "C" {
 
 // S_OK and *phSimConnect set when the host at SIMCONNECT_HOST accepted the connection; the open
 // message follows. E_FAIL when no host answers, E_INVALIDARG for a null phSimConnect or a name
-// longer than SIMCONNECT_NAME_SIZE - 1. hWnd, UserEventWin32, hEventHandle and ConfigIndex are ignored.
+// longer than simconnect::kNameSize - 1. hWnd, UserEventWin32, hEventHandle and ConfigIndex are ignored.
 SIMCONNECT_API HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND hWnd,
                                        DWORD UserEventWin32, HANDLE hEventHandle, DWORD ConfigIndex);
 // S_OK after closing; E_HANDLE for a null, unknown or already closed handle.
@@ -359,7 +414,7 @@ SIMCONNECT_API HRESULT SimConnect_RequestDataOnSimObject(
     SIMCONNECT_DATA_REQUEST_FLAG Flags = SIMCONNECT_DATA_REQUEST_FLAG_DEFAULT, DWORD origin = 0,
     DWORD interval = 0, DWORD limit = 0);
 // Writes ArrayCount blocks of cbUnitSize bytes (ArrayCount 0 means 1) into the object's variables.
-// S_OK when sent; E_INVALIDARG for a null block or more than SIMCONNECT_MAX_DATA_SIZE bytes.
+// S_OK when sent; E_INVALIDARG for a null block or more than simconnect::kMaxDataSize bytes.
 SIMCONNECT_API HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect,
                                                      SIMCONNECT_DATA_DEFINITION_ID DefineID,
                                                      SIMCONNECT_OBJECT_ID ObjectID,

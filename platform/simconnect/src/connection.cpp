@@ -49,7 +49,7 @@ std::optional<Endpoint> parseEndpoint(std::string_view text) {
 std::optional<Endpoint> endpointFromEnvironment() {
   const char* value = std::getenv("SIMCONNECT_HOST");
   if (value == nullptr || *value == '\0') {
-    return Endpoint{"127.0.0.1", static_cast<std::uint16_t>(SIMCONNECT_DEFAULT_PORT)};
+    return Endpoint{"127.0.0.1", static_cast<std::uint16_t>(simconnect::kDefaultPort)};
   }
   return parseEndpoint(value);
 }
@@ -135,7 +135,7 @@ std::optional<std::size_t> Connection::completeMessageSize() {
   const std::byte* head = input_.data() + inputStart_;
   const std::uint32_t size = wire::getU32(head);
   const std::uint32_t id = wire::getU32(head + 8);
-  bool malformed = size < sizeof(SIMCONNECT_RECV) || size > SIMCONNECT_MAX_MESSAGE_SIZE;
+  bool malformed = size < sizeof(SIMCONNECT_RECV) || size > simconnect::kMaxMessageSize;
   if (!malformed && available >= size) {
     malformed = size < minimumMessageSize(id);
     if (!malformed && id == SIMCONNECT_RECV_ID_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SimConnect.h"
+#include "simconnect_limits.h"
 #include "simconnect_wire.h"
 #include "socket.h"
 

@@ -7,6 +7,7 @@
 
 #include "SimConnect.h"
 #include "connection.h"
+#include "simconnect_limits.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ SIMCONNECT_API HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName,
                                        DWORD /*UserEventWin32*/, HANDLE /*hEventHandle*/,
                                        DWORD /*ConfigIndex*/) {
   return guarded([&]() -> HRESULT {
-    if (phSimConnect == nullptr || !fits(szName, SIMCONNECT_NAME_SIZE)) return E_INVALIDARG;
+    if (phSimConnect == nullptr || !fits(szName, simconnect::kNameSize)) return E_INVALIDARG;
     *phSimConnect = nullptr;
     auto endpoint = simconnect::endpointFromEnvironment();
     if (!endpoint) return E_FAIL;
@@ -159,7 +160,7 @@ SIMCONNECT_API HRESULT SimConnect_AddToDataDefinition(HANDLE hSimConnect,
                                                       const char* DatumName, const char* UnitsName,
                                                       SIMCONNECT_DATATYPE DatumType, float fEpsilon,
                                                       DWORD DatumID) {
-  const bool ok = fits(DatumName, SIMCONNECT_NAME_SIZE) && fitsOptional(UnitsName, SIMCONNECT_NAME_SIZE);
+  const bool ok = fits(DatumName, simconnect::kNameSize) && fitsOptional(UnitsName, simconnect::kNameSize);
   return request(hSimConnect, Op::kAddToDataDefinition, ok, [&](Writer& w) {
     w.u32(DefineID).str(DatumName).str(orEmpty(UnitsName)).u32(DatumType).f32(fEpsilon).u32(DatumID);
   });
@@ -181,7 +182,7 @@ SIMCONNECT_API HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect,
                                                      DWORD cbUnitSize, void* pDataSet) {
   const std::uint64_t count = ArrayCount == 0 ? 1 : ArrayCount;
   const std::uint64_t total = count * cbUnitSize;
-  const bool ok = pDataSet != nullptr && total <= SIMCONNECT_MAX_DATA_SIZE;
+  const bool ok = pDataSet != nullptr && total <= simconnect::kMaxDataSize;
   return request(hSimConnect, Op::kSetDataOnSimObject, ok, [&](Writer& w) {
     w.u32(DefineID).u32(ObjectID).u32(Flags).u32(ArrayCount).u32(cbUnitSize);
     w.bytes({static_cast<const std::byte*>(pDataSet), static_cast<std::size_t>(total)});
@@ -191,7 +192,7 @@ SIMCONNECT_API HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect,
 SIMCONNECT_API HRESULT SimConnect_AddToFacilityDefinition(HANDLE hSimConnect,
                                                           SIMCONNECT_DATA_DEFINITION_ID DefineID,
                                                           const char* FieldName) {
-  return request(hSimConnect, Op::kAddToFacilityDefinition, fits(FieldName, SIMCONNECT_FIELD_SIZE),
+  return request(hSimConnect, Op::kAddToFacilityDefinition, fits(FieldName, simconnect::kFieldSize),
                  [&](Writer& w) { w.u32(DefineID).str(FieldName); });
 }
 
@@ -199,7 +200,7 @@ SIMCONNECT_API HRESULT SimConnect_RequestFacilityData(HANDLE hSimConnect,
                                                       SIMCONNECT_DATA_DEFINITION_ID DefineID,
                                                       SIMCONNECT_DATA_REQUEST_ID RequestID, const char* ICAO,
                                                       const char* Region) {
-  const bool ok = fits(ICAO, SIMCONNECT_ICAO_SIZE) && fitsOptional(Region, SIMCONNECT_REGION_SIZE);
+  const bool ok = fits(ICAO, simconnect::kIcaoSize) && fitsOptional(Region, simconnect::kRegionSize);
   return request(hSimConnect, Op::kRequestFacilityData, ok,
                  [&](Writer& w) { w.u32(DefineID).u32(RequestID).str(ICAO).str(orEmpty(Region)); });
 }
@@ -207,7 +208,7 @@ SIMCONNECT_API HRESULT SimConnect_RequestFacilityData(HANDLE hSimConnect,
 SIMCONNECT_API HRESULT SimConnect_MapClientEventToSimEvent(HANDLE hSimConnect,
                                                            SIMCONNECT_CLIENT_EVENT_ID EventID,
                                                            const char* EventName) {
-  return request(hSimConnect, Op::kMapClientEventToSimEvent, fitsOptional(EventName, SIMCONNECT_NAME_SIZE),
+  return request(hSimConnect, Op::kMapClientEventToSimEvent, fitsOptional(EventName, simconnect::kNameSize),
                  [&](Writer& w) { w.u32(EventID).str(orEmpty(EventName)); });
 }
 
@@ -231,7 +232,7 @@ SIMCONNECT_API HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, con
                                                          const char* szTailNumber,
                                                          SIMCONNECT_DATA_INITPOSITION InitPos,
                                                          SIMCONNECT_DATA_REQUEST_ID RequestID) {
-  const bool ok = fits(szContainerTitle, SIMCONNECT_TITLE_SIZE) && fits(szTailNumber, SIMCONNECT_TAIL_SIZE);
+  const bool ok = fits(szContainerTitle, simconnect::kTitleSize) && fits(szTailNumber, simconnect::kTailSize);
   return request(hSimConnect, Op::kAICreateNonATCAircraft, ok, [&](Writer& w) {
     w.str(szContainerTitle).str(szTailNumber);
     putPosition(w, InitPos);
@@ -243,8 +244,8 @@ SIMCONNECT_API HRESULT SimConnect_AICreateNonATCAircraft_EX1(HANDLE hSimConnect,
                                                              const char* szLivery, const char* szTailNumber,
                                                              SIMCONNECT_DATA_INITPOSITION InitPos,
                                                              SIMCONNECT_DATA_REQUEST_ID RequestID) {
-  const bool ok = fits(szContainerTitle, SIMCONNECT_TITLE_SIZE) && fits(szLivery, SIMCONNECT_TITLE_SIZE) &&
-                  fits(szTailNumber, SIMCONNECT_TAIL_SIZE);
+  const bool ok = fits(szContainerTitle, simconnect::kTitleSize) && fits(szLivery, simconnect::kTitleSize) &&
+                  fits(szTailNumber, simconnect::kTailSize);
   return request(hSimConnect, Op::kAICreateNonATCAircraftEx1, ok, [&](Writer& w) {
     w.str(szContainerTitle).str(szLivery).str(szTailNumber);
     putPosition(w, InitPos);
@@ -255,7 +256,7 @@ SIMCONNECT_API HRESULT SimConnect_AICreateNonATCAircraft_EX1(HANDLE hSimConnect,
 SIMCONNECT_API HRESULT SimConnect_AICreateSimulatedObject(HANDLE hSimConnect, const char* szContainerTitle,
                                                           SIMCONNECT_DATA_INITPOSITION InitPos,
                                                           SIMCONNECT_DATA_REQUEST_ID RequestID) {
-  return request(hSimConnect, Op::kAICreateSimulatedObject, fits(szContainerTitle, SIMCONNECT_TITLE_SIZE),
+  return request(hSimConnect, Op::kAICreateSimulatedObject, fits(szContainerTitle, simconnect::kTitleSize),
                  [&](Writer& w) {
                    w.str(szContainerTitle);
                    putPosition(w, InitPos);
@@ -266,8 +267,8 @@ SIMCONNECT_API HRESULT SimConnect_AICreateSimulatedObject(HANDLE hSimConnect, co
 SIMCONNECT_API HRESULT SimConnect_AICreateParkedATCAircraft(HANDLE hSimConnect, const char* szContainerTitle,
                                                             const char* szTailNumber, const char* szAirportID,
                                                             SIMCONNECT_DATA_REQUEST_ID RequestID) {
-  const bool ok = fits(szContainerTitle, SIMCONNECT_TITLE_SIZE) && fits(szTailNumber, SIMCONNECT_TAIL_SIZE) &&
-                  fits(szAirportID, SIMCONNECT_AIRPORT_SIZE);
+  const bool ok = fits(szContainerTitle, simconnect::kTitleSize) &&
+                  fits(szTailNumber, simconnect::kTailSize) && fits(szAirportID, simconnect::kAirportSize);
   return request(hSimConnect, Op::kAICreateParkedATCAircraft, ok, [&](Writer& w) {
     w.str(szContainerTitle).str(szTailNumber).str(szAirportID).u32(RequestID);
   });

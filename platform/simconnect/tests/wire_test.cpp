@@ -84,7 +84,7 @@ TEST(Endpoint, TheEnvironmentChoosesTheHostAndTheDefaultIsLoopback) {
   auto fallback = endpointFromEnvironment();
   ASSERT_TRUE(fallback);
   EXPECT_EQ(fallback->host, "127.0.0.1");
-  EXPECT_EQ(fallback->port, SIMCONNECT_DEFAULT_PORT);
+  EXPECT_EQ(fallback->port, simconnect::kDefaultPort);
   setHostVariable("127.0.0.1:4242");
   EXPECT_EQ(endpointFromEnvironment()->port, 4242);
   setHostVariable("192.0.2.7:4242");

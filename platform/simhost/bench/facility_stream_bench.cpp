@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "SimConnect.h"
 #include "airport_generator.h"
 #include "facility_definition.h"
 #include "facility_fields.h"
 #include "facility_stream.h"
+#include "simconnect_api.h"
 #include "simhost/sim_host.h"
 
 namespace {

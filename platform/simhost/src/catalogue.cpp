@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
+#include "simconnect_limits.h"
 #include "text_util.h"
 
 namespace simhost {
@@ -28,7 +29,7 @@ std::string text(const json& node, const char* key, const std::string& where, bo
   }
   if (!node[key].is_string()) throw std::runtime_error(where + "." + key + ": expected a string");
   auto value = node[key].get<std::string>();
-  if (value.size() >= SIMCONNECT_TITLE_SIZE) throw std::runtime_error(where + "." + key + ": too long");
+  if (value.size() >= simconnect::kTitleSize) throw std::runtime_error(where + "." + key + ": too long");
   return value;
 }
 
@@ -62,7 +63,7 @@ Catalogue Catalogue::load(const std::filesystem::path& file) {
     model.takeoffSpeedKnots = number(node, "takeoff_speed_kt", where);
     model.descentRateFpm = number(node, "descent_rate_fpm", where);
     for (const json& livery : node.value("liveries", json::array())) {
-      if (!livery.is_string() || livery.get<std::string>().size() >= SIMCONNECT_TITLE_SIZE) {
+      if (!livery.is_string() || livery.get<std::string>().size() >= simconnect::kTitleSize) {
         throw std::runtime_error(where + ".liveries: strings of at most 255 bytes");
       }
       model.liveries.push_back(livery.get<std::string>());

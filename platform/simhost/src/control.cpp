@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 #include "units.h"
 #include "variables.h"
 

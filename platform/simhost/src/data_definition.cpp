@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 #include "text_util.h"
 
 namespace simhost {

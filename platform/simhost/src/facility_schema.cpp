@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 
 namespace simhost {
 namespace {

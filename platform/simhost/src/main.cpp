@@ -12,10 +12,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "SimConnect.h"
 #include "airport_generator.h"
 #include "control.h"
 #include "scenario.h"
+#include "simconnect_api.h"
+#include "simconnect_limits.h"
 #include "simhost/sim_host.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool parseIcaoPaths(const std::string& text, std::string& icao, std::size_t& pat
 
 int main(int argc, char** argv) {
   simhost::HostOptions options;
-  options.port = SIMCONNECT_DEFAULT_PORT;
+  options.port = simconnect::kDefaultPort;
   std::string generate;
   std::string out;
   std::vector<std::string> synthetic;

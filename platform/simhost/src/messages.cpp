@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 #include "simconnect_wire.h"
 
 namespace simhost::messages {
@@ -80,7 +80,7 @@ Message facilityData(const FacilityHeader& header, std::span<const std::byte> re
   message.UserRequestId = header.userRequestId;
   message.UniqueRequestId = header.uniqueRequestId;
   message.ParentUniqueRequestId = header.parentUniqueRequestId;
-  message.Type = header.type;
+  message.Type = static_cast<SIMCONNECT_FACILITY_DATA_TYPE>(header.type);  // a value of the schema table
   message.IsListItem = header.isListItem ? 1 : 0;
   message.ItemIndex = header.itemIndex;
   message.ListSize = header.listSize;

@@ -5,7 +5,8 @@
 #include <deque>
 #include <stdexcept>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
+#include "simconnect_limits.h"
 #include "simconnect_wire.h"
 
 namespace simhost {
@@ -131,7 +132,7 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
     const auto name = in.str();
     const bool hello = op == static_cast<std::uint32_t>(simconnect::wire::Op::kHello) && in.atEnd() &&
                        magic == simconnect::wire::kMagic && version == simconnect::wire::kProtocolVersion &&
-                       name->size() < SIMCONNECT_NAME_SIZE && name->find('\0') == std::string::npos;
+                       name->size() < simconnect::kNameSize && name->find('\0') == std::string::npos;
     if (!hello || simulation.quitting()) return finish();
     client_ = simulation.connect(*name, *this);
   }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "SimConnect.h"
 #include "sim_events.h"
+#include "simconnect_api.h"
 #include "simconnect_wire.h"
 
 namespace simhost {
@@ -255,7 +255,7 @@ Simulation::Outcome Simulation::addToDataDefinition(Client& client, Reader& in, 
       outcome = {SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3};
       break;
     case DatumCheck::kIncompatibleUnit:
-      outcome = {SIMCONNECT_EXCEPTION_INCOMPATIBLE_UNITS, 3};
+      outcome = {SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3};
       break;
     case DatumCheck::kBadType:
       outcome = {SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE, 4};
@@ -293,7 +293,7 @@ Simulation::Outcome Simulation::requestData(Client& client, Reader& in, Args& ar
   if (definition == client.dataDefinitions.end()) return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 2};
   if (definition->second.refused) return {SIMCONNECT_EXCEPTION_DEFINITION_ERROR, 2};
   const SimObject* object = world_.find(objectId);
-  if (object == nullptr) return {SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT, 3};
+  if (object == nullptr) return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 3};
   request.objectId = object->id;
   if (request.period == SIMCONNECT_PERIOD_ONCE) {
     client.requests.erase(request.requestId);
@@ -396,7 +396,7 @@ Simulation::Outcome Simulation::setData(Client& client, Reader& in, Args& args) 
   const DataDefinition& definition = found->second;
   if (definition.refused) return {SIMCONNECT_EXCEPTION_DEFINITION_ERROR, 1};
   SimObject* object = world_.find(objectId);
-  if (object == nullptr) return {SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT, 2};
+  if (object == nullptr) return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 2};
   if (flags == SIMCONNECT_DATA_SET_FLAG_TAGGED) {
     auto refused = writeTagged(world_, *object, definition, *block);
     if (!refused) return {SIMCONNECT_EXCEPTION_DATA_ERROR, 6};
@@ -514,7 +514,7 @@ Simulation::Outcome Simulation::transmitEvent(Client& client, Reader& in, Args& 
           {"flags", std::to_string(flags)}};
   if (mapped == client.events.end()) return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 2};
   SimObject* object = world_.find(objectId);
-  if (object == nullptr) return {SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT, 1};
+  if (object == nullptr) return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 1};
   applyEvent(world_, *object, name, data);
   notifySubscribers(name, data);
   return {};
@@ -625,7 +625,8 @@ Simulation::Outcome Simulation::releaseControl(Client& /*client*/, Reader& in, A
   if (!complete(in)) return malformed();
   args = {{"object", std::to_string(objectId)}, {"request", std::to_string(requestId)}};
   SimObject* object = world_.find(objectId);
-  if (object == nullptr || object->kind == ObjectKind::kUser) return {SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT, 1};
+  if (object == nullptr || object->kind == ObjectKind::kUser)
+    return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 1};
   object->aiControlled = false;
   return {};
 }
@@ -635,7 +636,7 @@ Simulation::Outcome Simulation::removeObject(Client& /*client*/, Reader& in, Arg
   const std::uint32_t requestId = in.u32().value_or(0);
   if (!complete(in)) return malformed();
   args = {{"object", std::to_string(objectId)}, {"request", std::to_string(requestId)}};
-  if (!world_.remove(objectId)) return {SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT, 1};
+  if (!world_.remove(objectId)) return {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 1};
   return {};
 }
 

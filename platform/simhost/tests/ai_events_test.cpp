@@ -2,6 +2,7 @@
 // events acting on objects, notification groups, the livery list in parts.
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "test_client.h"
 
@@ -166,7 +167,7 @@ TEST_F(AiObjects, ReleasedObjectsStayPutAndRemovedOnesAreGone) {
     auto exception = client_.next();
     ASSERT_TRUE(exception);
     EXPECT_EQ(exception->id(), SIMCONNECT_RECV_ID_EXCEPTION);
-    EXPECT_EQ(exception->field(12), SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT);
+    EXPECT_EQ(exception->field(12), SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID);
   }
   EXPECT_FALSE(object(flying));
   EXPECT_TRUE(object(released));
@@ -175,7 +176,7 @@ TEST_F(AiObjects, ReleasedObjectsStayPutAndRemovedOnesAreGone) {
   SimConnect_RequestDataOnSimObject(h(), 1007, 20, flying, SIMCONNECT_PERIOD_ONCE);
   auto refused = client_.next();
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->field(12), SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT);
+  EXPECT_EQ(refused->field(12), SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID);
 }
 
 TEST_F(AiObjects, AClientsObjectsLeaveWithIt) {
@@ -326,12 +327,16 @@ TEST_F(AiObjects, EventMistakesComeBackAsExceptions) {
   SimConnect_TransmitClientEvent(h(), 0, 3, 1, 0, 16);          // never mapped
   SimConnect_TransmitClientEvent(h(), 4242, 2, 1, 0, 16);       // no such object
   SimConnect_MapClientEventToSimEvent(h(), 3, "Custom.Event");  // custom events are accepted
-  const DWORD expected[] = {SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, SIMCONNECT_EXCEPTION_EVENT_ID_DUPLICATE,
-                            SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT};
-  for (DWORD code : expected) {
+  // The index tells the unmapped event (argument 2) from the missing object (argument 1).
+  const std::pair<DWORD, DWORD> expected[] = {{SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 2},
+                                              {SIMCONNECT_EXCEPTION_EVENT_ID_DUPLICATE, 1},
+                                              {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 2},
+                                              {SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, 1}};
+  for (const auto& [code, index] : expected) {
     auto exception = client_.nextOf(SIMCONNECT_RECV_ID_EXCEPTION);
     ASSERT_TRUE(exception);
     EXPECT_EQ(exception->field(12), code);
+    EXPECT_EQ(exception->field(20), index);
   }
   auto custom = processed(host_, "traffic", client_.lastSendId());
   ASSERT_TRUE(custom);
@@ -375,7 +380,8 @@ TEST(Liveries, TheListArrivesInPartsNumberedOutOfTheirCount) {
   auto boats = client.nextOf(SIMCONNECT_RECV_ID_ENUMERATE_SIMOBJECT_AND_LIVERY_LIST);
   ASSERT_TRUE(boats);
   EXPECT_EQ(boats->text(28, 256), "Harbour Ferry");
-  SimConnect_EnumerateSimObjectsAndLiveries(client.handle(), 80, 9);
+  // Past the last object type, inside the enumeration's range.
+  SimConnect_EnumerateSimObjectsAndLiveries(client.handle(), 80, static_cast<SIMCONNECT_SIMOBJECT_TYPE>(7));
   auto refused = client.nextOf(SIMCONNECT_RECV_ID_EXCEPTION);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->field(12), SIMCONNECT_EXCEPTION_INVALID_ENUM);

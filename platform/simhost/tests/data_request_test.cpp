@@ -238,18 +238,20 @@ TEST_F(DataRequests, WhatTheSimulatorRefusesComesBackAsExceptions) {
   struct Case {
     const char* variable;
     const char* unit;
-    DWORD type;
+    SIMCONNECT_DATATYPE type;
     DWORD exception;
     DWORD index;
   };
   const Case cases[] = {
       {"PLANE ALTITUDES", "feet", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 2},
       {"PLANE ALTITUDE", "furlongs", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3},
-      {"PLANE ALTITUDE", "knots", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_INCOMPATIBLE_UNITS, 3},
-      {"SIM ON GROUND", "feet", SIMCONNECT_DATATYPE_INT32, SIMCONNECT_EXCEPTION_INCOMPATIBLE_UNITS, 3},
+      {"PLANE ALTITUDE", "knots", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3},
+      {"SIM ON GROUND", "feet", SIMCONNECT_DATATYPE_INT32, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3},
       {"ATC TYPE", "", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE, 4},
       {"PLANE ALTITUDE", "feet", SIMCONNECT_DATATYPE_STRING8, SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE, 4},
-      {"PLANE ALTITUDE", "feet", 11, SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE, 4},
+      // A type of the simulator's that the stand-in does not serve.
+      {"PLANE ALTITUDE", "feet", static_cast<SIMCONNECT_DATATYPE>(11), SIMCONNECT_EXCEPTION_INVALID_DATA_TYPE,
+       4},
       {"COM ACTIVE FREQUENCY:4", "MHz", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED,
        2},
       {"PLANE ALTITUDE:1", "feet", SIMCONNECT_DATATYPE_FLOAT64, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 2},
@@ -275,15 +277,17 @@ TEST_F(DataRequests, WhatTheSimulatorRefusesComesBackAsExceptions) {
   struct Request {
     DWORD definition;
     DWORD object;
-    DWORD period;
+    SIMCONNECT_PERIOD period;
     DWORD flags;
     DWORD exception;
   };
   SimConnect_AddToDataDefinition(h(), 1, "PLANE ALTITUDE", "feet");
-  for (const Request& r : {Request{77, 0, SIMCONNECT_PERIOD_ONCE, 0, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
-                           Request{1, 4242, SIMCONNECT_PERIOD_ONCE, 0, SIMCONNECT_EXCEPTION_UNKNOWN_OBJECT},
-                           Request{1, 0, 9, 0, SIMCONNECT_EXCEPTION_INVALID_ENUM},
-                           Request{1, 0, SIMCONNECT_PERIOD_ONCE, 8, SIMCONNECT_EXCEPTION_INVALID_ENUM}}) {
+  for (const Request& r :
+       {Request{77, 0, SIMCONNECT_PERIOD_ONCE, 0, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
+        Request{1, 4242, SIMCONNECT_PERIOD_ONCE, 0, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
+        // Past the last period, inside the enumeration's range.
+        Request{1, 0, static_cast<SIMCONNECT_PERIOD>(7), 0, SIMCONNECT_EXCEPTION_INVALID_ENUM},
+        Request{1, 0, SIMCONNECT_PERIOD_ONCE, 8, SIMCONNECT_EXCEPTION_INVALID_ENUM}}) {
     SimConnect_RequestDataOnSimObject(h(), 1, r.definition, r.object, r.period, r.flags);
     auto exception = client_.nextOf(SIMCONNECT_RECV_ID_EXCEPTION);
     ASSERT_TRUE(exception);

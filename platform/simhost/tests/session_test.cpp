@@ -9,6 +9,7 @@
 
 #include <boost/asio.hpp>
 
+#include "simconnect_limits.h"
 #include "simconnect_wire.h"
 #include "test_client.h"
 
@@ -314,7 +315,7 @@ TEST(Session, ClientSurvivesMalformedMessagesAndReportsTheConnectionLost) {
   };
   const Case cases[] = {
       {"size below the header", message(8, SIMCONNECT_RECV_ID_QUIT, 12), false},
-      {"size over the limit", message(SIMCONNECT_MAX_MESSAGE_SIZE + 1, SIMCONNECT_RECV_ID_QUIT, 12), false},
+      {"size over the limit", message(simconnect::kMaxMessageSize + 1, SIMCONNECT_RECV_ID_QUIT, 12), false},
       {"object data shorter than its header", message(20, SIMCONNECT_RECV_ID_SIMOBJECT_DATA, 20), false},
       {"facility data shorter than its header", message(24, SIMCONNECT_RECV_ID_FACILITY_DATA, 24), false},
       {"livery list claiming more entries than it holds",

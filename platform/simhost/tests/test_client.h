@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 #include "simhost/sim_host.h"
 
 namespace simhost::test {

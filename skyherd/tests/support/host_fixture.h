@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "SimConnect.h"
+#include "simconnect_api.h"
 #include "simhost/sim_host.h"
 #include "skyherd_api.h"
 
