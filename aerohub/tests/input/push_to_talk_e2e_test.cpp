@@ -50,6 +50,9 @@ class PushToTalkEndToEnd : public ::testing::Test {
       bridge_.reset();
       if (HasFailure()) std::cerr << "bridge log:\n" << home_.log() << "\n";
     }
+    keyWindow_.reset();
+    // Nothing of the Wine session may outlive its display.
+    if (program_.underWine()) endWineSession();
   }
 
   void writeConfig(int first, int second, int toggle) {
@@ -83,8 +86,15 @@ class PushToTalkEndToEnd : public ::testing::Test {
     bridgeStarted_ = std::chrono::steady_clock::now();
   }
 
+  // The session then starts afresh with this test's display when the next program starts.
+  void endWineSession() {
+    ChildProcess end(program_.program, {"--end-session"}, home_.workDir, {});
+    EXPECT_EQ(end.wait(30s), 0);
+  }
+
   // Wine hears the display's keys through a focused window of its own (see key_window.cpp).
   void focusWineWindow() {
+    endWineSession();
     const char* keyWindow = std::getenv("AEROHUB_BRIDGE_KEY_WINDOW");
     ASSERT_NE(keyWindow, nullptr) << "AEROHUB_BRIDGE_KEY_WINDOW names the Windows key window program";
     keyWindow_ = std::make_unique<ChildProcess>(program_.program, std::vector<std::string>{keyWindow},

@@ -38,8 +38,14 @@ BridgeHome::BridgeHome(std::uint16_t simPort, const std::string& name, const Bri
   profile = fixedProfile.value_or(root / "profile");
   workDir = root / "work";
   dataDir = profile / "AppData" / "LocalLow" / "Halvern" / "Corvane";
-  // A shared per-user folder starts each bridge without an earlier one's files.
-  if (fixedProfile) std::filesystem::remove_all(dataDir);
+  if (fixedProfile) {
+    // Wine makes the per-user folder when it creates its prefix; a folder made here first would be
+    // lost then, so any program under the runner makes sure of the prefix.
+    ChildProcess prefix(program.program, {"cmd", "/c", "exit"}, corvane::testing::ChildOptions{});
+    prefix.wait(std::chrono::minutes(5));
+    // A shared per-user folder starts each bridge without an earlier one's files.
+    std::filesystem::remove_all(dataDir);
+  }
   std::filesystem::create_directories(dataDir);
   std::filesystem::create_directories(workDir);
   std::ofstream(dataDir / "config.json") << R"({"sim_port":)" << simPort << R"(,"key_bindings":[0,0,0,0,0]})";
