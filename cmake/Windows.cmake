@@ -46,6 +46,24 @@ if(NOT TARGET nlohmann_json::nlohmann_json)
 endif()
 ]])
 
+# The logging library and its formatter in their header-only forms (the host's libraries are Linux
+# objects); the logging library uses the formatter's headers rather than its bundled copy.
+file(WRITE ${redirects}/fmt-config.cmake [[
+if(NOT TARGET fmt::fmt)
+  add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
+  set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}"
+                                            INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY")
+endif()
+]])
+file(WRITE ${redirects}/spdlog-config.cmake [[
+if(NOT TARGET spdlog::spdlog)
+  add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
+  set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_HOST_HEADERS}"
+                                                  INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY"
+                                                  INTERFACE_LINK_LIBRARIES "fmt::fmt")
+endif()
+]])
+
 file(WRITE ${redirects}/cli11-config.cmake [[
 if(NOT TARGET CLI11::CLI11)
   add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)

@@ -25,6 +25,8 @@
 #include "manager/sim_collector.h"
 #include "manager/util_monitor.h"
 #include "sim_types/airport_replay.h"
+#include "system/listener.h"
+#include "system/user_profile.h"
 #include "utils/airport_output.h"
 #include "ws.h"
 
@@ -76,25 +78,15 @@ tcp::endpoint loopback(std::uint16_t port) {
 }
 
 bool portFree(asio::io_context& io, std::uint16_t port) {
-  boost::system::error_code ec;
   tcp::acceptor probe(io);
-  probe.open(tcp::v4(), ec);
-  // Connections of an earlier run lingering in TIME_WAIT do not make a port busy; a listener does.
-  if (!ec) probe.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) probe.bind(loopback(port), ec);
-  if (!ec) probe.listen(asio::socket_base::max_listen_connections, ec);
-  return !ec;
+  return !listenExclusively(probe, loopback(port));
 }
 
 // Binding happens when a server starts running; failing to bind ends the bridge.
 tcp::acceptor bindOrDie(asio::io_context& io, std::uint16_t port, const char* server) {
-  boost::system::error_code ec;
   tcp::acceptor acceptor(io);
-  acceptor.open(tcp::v4(), ec);
-  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) acceptor.bind(loopback(port), ec);
-  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) fatalError(server, "cannot bind 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+  if (const auto ec = listenExclusively(acceptor, loopback(port)))
+    fatalError(server, "cannot bind 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
   return acceptor;
 }
 
@@ -112,13 +104,13 @@ int main(int argc, char** argv) {
 
   const std::string certPath = "./server.crt";
   const std::string keyPath = "./server.key";
-  const char* profile = std::getenv("USERPROFILE");
-  if (profile == nullptr) {
+  const auto profile = userProfileFolder();
+  if (!profile) {
     abortStart("Unable to read user profile, cannot create required config or log file, cannot continue");
   }
-  const std::string dataFolder = std::string(profile) + "/AppData/LocalLow/Halvern/Corvane/";
-  const std::filesystem::path configPath = dataFolder + "config.json";
-  const std::filesystem::path logPath = dataFolder + "corvane.log";
+  const std::filesystem::path dataFolder = dataFolderUnder(*profile);
+  const std::filesystem::path configPath = dataFolder / "config.json";
+  const std::filesystem::path logPath = dataFolder / "corvane.log";
 
   // Every run starts with a fresh log.
   std::error_code ignored;

@@ -18,11 +18,10 @@ using aerohub::testing::freePort;
 using aerohub::testing::waitForPort;
 using aerohub::testing::WsTestClient;
 
-const std::string kBridge = AEROHUB_EXECUTABLE;
+using aerohub::testing::bridgeProgram;
+using aerohub::testing::startBridge;
 
-std::vector<std::string> envFor(const BridgeHome& home) {
-  return {"USERPROFILE=" + home.profile.string()};
-}
+const std::string kBridge = AEROHUB_EXECUTABLE;
 
 bool relayPortsFree() {
   try {
@@ -46,7 +45,7 @@ TEST(BridgeProcess, QuitEndsWithStatusZeroAfterAnsweringClients) {
   BridgeHome home(port, "quit");
   home.installCertificate();
   std::ofstream(home.logFile()) << "OLD RUN\n";
-  ChildProcess bridge(kBridge, {}, home.workDir, envFor(home));
+  auto bridge = startBridge(bridgeProgram(kBridge), home);
   ASSERT_TRUE(waitForPort(port, 10s));
   WsTestClient a, b;
   ASSERT_TRUE(a.connect(port));
@@ -56,7 +55,7 @@ TEST(BridgeProcess, QuitEndsWithStatusZeroAfterAnsweringClients) {
   b.send("GetData");
   EXPECT_EQ(b.receive().value_or(""), "No Data");
   a.send("Quit");
-  EXPECT_EQ(bridge.wait(10s), 0);
+  EXPECT_EQ(bridge->wait(10s), 0);
   EXPECT_FALSE(a.receive(1s).has_value()) << "Quit has no reply";
 
   const auto log = home.log();
@@ -81,8 +80,8 @@ TEST(BridgeProcess, StartFailuresEndBeforeServing) {
     BridgeHome home(port, "badconfig");
     std::ofstream(home.dataDir / "config.json") << R"({"sim_port":65536,"key_bindings":[0,0,0,0,0]})";
     std::ofstream(home.logFile()) << "OLD RUN\n";
-    ChildProcess bridge(kBridge, {}, home.workDir, envFor(home));
-    const auto status = bridge.wait(10s);
+    auto bridge = startBridge(bridgeProgram(kBridge), home);
+    const auto status = bridge->wait(10s);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     EXPECT_TRUE(std::filesystem::exists(home.logFile()));
@@ -99,14 +98,14 @@ TEST(BridgeProcess, SecondInstanceEndsThroughThePanicHandler) {
   first.installCertificate();
   second.installCertificate();
   const bool relayFree = relayPortsFree();
-  ChildProcess one(kBridge, {}, first.workDir, envFor(first));
+  auto one = startBridge(bridgeProgram(kBridge), first);
   ASSERT_TRUE(waitForPort(port, 10s));
   // The relay ports are bound just after the WebSocket port; the second instance must find them taken.
   if (relayFree) {
     ASSERT_TRUE(waitForPort(57698, 10s));
   }
-  ChildProcess two(kBridge, {}, second.workDir, envFor(second));
-  EXPECT_EQ(two.wait(10s), 255);
+  auto two = startBridge(bridgeProgram(kBridge), second);
+  EXPECT_EQ(two->wait(10s), 255);
   const auto log = second.log();
   EXPECT_NE(log.find("One or both of the server addresses are not availble - unable to start both http and "
                      "https servers"),
@@ -125,8 +124,8 @@ TEST(BridgeProcess, MissingCertificateIsFatalWhenRelayPortsAreFree) {
   if (!relayPortsFree()) GTEST_SKIP() << "ports 57698/57699 are taken by another program";
   const auto port = freePort();
   BridgeHome home(port, "nocert");
-  ChildProcess bridge(kBridge, {}, home.workDir, envFor(home));
-  EXPECT_EQ(bridge.wait(10s), 255);
+  auto bridge = startBridge(bridgeProgram(kBridge), home);
+  EXPECT_EQ(bridge->wait(10s), 255);
   const auto log = home.log();
   EXPECT_NE(log.find("Creating the https sever"), std::string::npos) << log;
   EXPECT_NE(log.find("Panic error: "), std::string::npos);
@@ -137,7 +136,7 @@ TEST(BridgeProcess, RelaysOverHttpAndHttpsToTheLocalEndpoint) {
   const auto port = freePort();
   BridgeHome home(port, "relay");
   home.installCertificate();
-  ChildProcess bridge(kBridge, {}, home.workDir, envFor(home));
+  auto bridge = startBridge(bridgeProgram(kBridge), home);
   ASSERT_TRUE(waitForPort(57699, 10s));
   ASSERT_TRUE(waitForPort(57698, 10s));
   {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <spdlog/details/file_helper.h>
 #include <spdlog/sinks/base_sink.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 namespace aerohub {
@@ -21,11 +21,13 @@ class RollingGzipSink final : public spdlog::sinks::base_sink<std::mutex> {
 
  private:
   void roll();
+  void open(bool truncate);
 
   std::filesystem::path file_;
   std::uint64_t rollBytes_;
   std::uint64_t size_ = 0;
-  spdlog::details::file_helper out_;
+  // Opened by path, so a per-user folder with any characters in its name works on every platform.
+  std::ofstream out_;
 };
 
 // Compresses `from` into a new gzip file `to`; false when either side fails.

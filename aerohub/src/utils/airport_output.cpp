@@ -1,9 +1,9 @@
 #include "utils/airport_output.h"
 
-#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 #include "config/logger.h"
@@ -28,10 +28,13 @@ bool isPlainCodeChar(char c) {
 }
 
 std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
+  // A token drawn once per process keeps two bridges' temporary names apart, as a process id would,
+  // without a platform's own call.
+  static const unsigned long long token = std::random_device{}() * 0x100000000ULL + std::random_device{}();
   static std::atomic<unsigned> counter{0};
   auto name = path.filename().string();
   name += ".";
-  name += std::to_string(::getpid());
+  name += std::to_string(token);
   name += ".";
   name += std::to_string(counter.fetch_add(1));
   name += ".tmp";

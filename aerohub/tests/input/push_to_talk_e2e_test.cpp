@@ -78,8 +78,7 @@ class PushToTalkEndToEnd : public ::testing::Test {
 
   void startBridge() {
     holdRelayPort();
-    bridge_ = std::make_unique<ChildProcess>(AEROHUB_EXECUTABLE, std::vector<std::string>{}, home_.workDir,
-                                             std::vector<std::string>{});
+    bridge_ = testing::startBridge(testing::bridgeProgram(AEROHUB_EXECUTABLE), home_);
     bridgeStarted_ = std::chrono::steady_clock::now();
   }
 

@@ -1,22 +1,45 @@
 #include "bridge_process.h"
 
+#include <pwd.h>
 #include <unistd.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 namespace aerohub::testing {
 
+namespace {
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+}  // namespace
+
+BridgeProgram bridgeProgram(const std::string& linuxProgram) {
+  const std::string windowsProgram = environment("AEROHUB_BRIDGE_PROGRAM");
+  if (windowsProgram.empty()) return {linuxProgram, {}, std::nullopt};
+  // Wine's per-user folder: its drive C, "users", the Linux user's name.
+  const passwd* user = ::getpwuid(::getuid());
+  const std::string name = user != nullptr ? user->pw_name : environment("USER");
+  return {environment("AEROHUB_BRIDGE_RUNNER"),
+          {windowsProgram},
+          std::filesystem::path(environment("AEROHUB_BRIDGE_WINEPREFIX")) / "drive_c" / "users" / name};
+}
+
 BridgeHome::BridgeHome(std::uint16_t simPort, const std::string& name) {
   std::random_device rd;
   root = std::filesystem::temp_directory_path() /
          ("aerohub-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-  profile = root / "profile";
+  fixedProfile = bridgeProgram("").fixedProfile;
+  profile = fixedProfile.value_or(root / "profile");
   workDir = root / "work";
   dataDir = profile / "AppData" / "LocalLow" / "Halvern" / "Corvane";
+  // A shared per-user folder starts each bridge without an earlier one's files.
+  if (fixedProfile) std::filesystem::remove_all(dataDir);
   std::filesystem::create_directories(dataDir);
   std::filesystem::create_directories(workDir);
   std::ofstream(dataDir / "config.json") << R"({"sim_port":)" << simPort << R"(,"key_bindings":[0,0,0,0,0]})";
@@ -25,6 +48,16 @@ BridgeHome::BridgeHome(std::uint16_t simPort, const std::string& name) {
 BridgeHome::~BridgeHome() {
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
+  if (fixedProfile) std::filesystem::remove_all(dataDir, ec);
+}
+
+std::unique_ptr<ChildProcess> startBridge(const BridgeProgram& program, const BridgeHome& home,
+                                          const std::vector<std::string>& args,
+                                          std::vector<std::string> env) {
+  std::vector<std::string> argv = program.leadingArgs;
+  argv.insert(argv.end(), args.begin(), args.end());
+  env.push_back("USERPROFILE=" + home.profile.string());
+  return std::make_unique<ChildProcess>(program.program, argv, home.workDir, env);
 }
 
 std::string BridgeHome::log() const {

@@ -40,9 +40,8 @@ class SimAndBridge {
     ::setenv("SIMCONNECT_HOST", address().c_str(), 1);
     ::setenv("USERPROFILE", home_.profile.c_str(), 1);
     if (startSimulator) this->startSimulator();
-    bridge_ = std::make_unique<ChildProcess>(
-        AEROHUB_EXECUTABLE, bridgeArgs, home_.workDir,
-        std::vector<std::string>{"USERPROFILE=" + home_.profile.string(), "SIMCONNECT_HOST=" + address()});
+    bridge_ =
+        startBridge(bridgeProgram(AEROHUB_EXECUTABLE), home_, bridgeArgs, {"SIMCONNECT_HOST=" + address()});
     EXPECT_TRUE(waitForPort(wsPort_, 10s));
   }
 
