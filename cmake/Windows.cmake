@@ -12,6 +12,9 @@ set(CMAKE_IMPORT_LIBRARY_SUFFIX ".lib")
 # application's folder or PATH. Our DLLs talk to each other and to callers through C functions only,
 # so no runtime object crosses a DLL boundary.
 add_link_options(-static)
+# GCC 12 reports copies inside std::string's own operator+ and insert as overlapping at -O3, a known
+# false positive of that version that only this optimised build meets.
+add_compile_options(-Wno-restrict)
 # <windows.h>'s min and max macros would break std::min and numeric_limits<>::max().
 add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 

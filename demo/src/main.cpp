@@ -2,13 +2,10 @@
 // the user's aircraft, has it harvest an airport and draws that airport, injects an AI aircraft
 // through the traffic library and asks the bridge about it, and speaks a controller's sentence into a
 // WAV file through the speech library.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +23,7 @@
 #include "airport_model.h"
 #include "airport_view.h"
 #include "bridge_link.h"
+#include "console.h"
 #include "readouts.h"
 #include "skyherd.h"
 #include "talvox.h"
@@ -37,30 +35,6 @@ using Clock = std::chrono::steady_clock;
 using namespace demo;
 
 namespace {
-
-volatile std::sig_atomic_t gSignal = 0;
-
-extern "C" void onSignal(int signal) {
-  if (gSignal == 0) gSignal = signal;  // the stop message names the first one
-}
-
-bool stopRequested() {
-  return gSignal != 0;
-}
-
-// The first signal asks for a clean stop; the handler then reverts, so a second one ends the demo at
-// once.
-void installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  // Neither handler may run inside the other, or the later signal would be recorded first.
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 // Sleeps in short slices so that a stop request cuts the wait short.
 void pause(std::chrono::milliseconds total) {
@@ -121,7 +95,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
   if (quick) options.seconds = 3;
-  if (!sim.empty()) ::setenv("SIMCONNECT_HOST", sim.c_str(), 1);
+  if (!sim.empty()) setEnvironment("SIMCONNECT_HOST", sim);
   if (options.profile.empty()) {
     std::fprintf(stderr, "corvane-demo: no per-user folder: set USERPROFILE or give --profile\n");
     return 2;
@@ -142,7 +116,7 @@ std::string titleCase(const std::string& text) {
 
 class Terminal {
  public:
-  Terminal() : tty_(::isatty(STDOUT_FILENO) == 1) {}
+  Terminal() : tty_(stdoutIsTerminal()) {}
   void heading(int step, const std::string& text) {
     std::printf(tty_ ? "\n\033[1m== %d. %s\033[0m\n" : "\n== %d. %s\n", step, text.c_str());
     std::fflush(stdout);
@@ -178,8 +152,8 @@ class Demo {
                     injectAndAskBridge() && speak();
     cleanUp();
     if (stopRequested()) {
-      term_.line(std::string("\nstopped by ") + (gSignal == SIGTERM ? "SIGTERM" : "SIGINT") +
-                 "; connections closed" + (removedAircraft_ ? ", injected aircraft removed" : ""));
+      term_.line(std::string("\nstopped by ") + stopName() + "; connections closed" +
+                 (removedAircraft_ ? ", injected aircraft removed" : ""));
       return 130;
     }
     if (!ok) return 1;
@@ -480,7 +454,7 @@ class Demo {
 }  // namespace
 
 int main(int argc, char** argv) {
-  installSignalHandlers();
+  installStopHandlers();
   auto parsed = parseOptions(argc, argv);
   if (auto* status = std::get_if<int>(&parsed)) return *status;
   return Demo(std::move(std::get<Options>(parsed))).run();

@@ -83,7 +83,7 @@ std::string approachSuffixText(std::uint32_t code) {
 
 std::string procedureRunwayIdentifier(std::int32_t number, std::int32_t designator) {
   std::string id = std::to_string(number);
-  if (id.size() < 2) id.insert(0, "0");
+  if (id.size() < 2) id = '0' + id;
   switch (designator) {
     case 1:
       return id + "L";

@@ -64,7 +64,24 @@ TEST_F(HarvestEndToEnd, LoadFacilitiesDataWritesTheFileTheReplayOfItsRawDumpWrit
   ASSERT_TRUE(replayed) << replayed.error();
   const std::string replay = read(generated(rig, "KCVR.json"));
   EXPECT_NE(replay, harvest) << "a fresh build has fresh guids";
-  EXPECT_EQ(withNumberedGuids(replay), withNumberedGuids(harvest));
+  EXPECT_EQ(testing::numberGuids(replay), testing::numberGuids(harvest));
+}
+
+// The bridge under test (under Wine, the Windows build's) writes the very text this build's bridge
+// writes for the same airport, guids aside.
+TEST_F(HarvestEndToEnd, TheGeneratedFileIsTheTextThisBuildsBridgeWrites) {
+  const auto harvestWith = [this](const testing::BridgeProgram& program) {
+    SimAndBridge rig("same-file", true, {}, {}, program);
+    WsTestClient client;
+    if (!client.connect(rig.wsPort())) return "no connection; the bridge's log:\n" + rig.home().log();
+    client.send("LoadFacilitiesData:KCVR");
+    if (!pollUntilReady(client)) return "not ready; the bridge's log:\n" + rig.home().log();
+    return testing::numberGuids(read(generated(rig, "KCVR.json")));
+  };
+  const std::string underTest = harvestWith(testing::bridgeProgram(AEROHUB_EXECUTABLE));
+  const std::string reference = harvestWith(testing::BridgeProgram{AEROHUB_EXECUTABLE, {}, std::nullopt});
+  ASSERT_GT(reference.size(), 1000U) << reference;
+  EXPECT_EQ(underTest, reference);
 }
 
 TEST_F(HarvestEndToEnd, TrafficAndUnknownAirportsAreWrittenUnderTheirNames) {

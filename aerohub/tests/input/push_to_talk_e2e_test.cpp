@@ -78,8 +78,19 @@ class PushToTalkEndToEnd : public ::testing::Test {
 
   void startBridge() {
     holdRelayPort();
-    bridge_ = testing::startBridge(testing::bridgeProgram(AEROHUB_EXECUTABLE), home_);
+    if (program_.underWine()) focusWineWindow();
+    bridge_ = testing::startBridge(program_, home_);
     bridgeStarted_ = std::chrono::steady_clock::now();
+  }
+
+  // Wine hears the display's keys through a focused window of its own (see key_window.cpp).
+  void focusWineWindow() {
+    const char* keyWindow = std::getenv("AEROHUB_BRIDGE_KEY_WINDOW");
+    ASSERT_NE(keyWindow, nullptr) << "AEROHUB_BRIDGE_KEY_WINDOW names the Windows key window program";
+    keyWindow_ = std::make_unique<ChildProcess>(program_.program, std::vector<std::string>{keyWindow},
+                                                home_.workDir, std::vector<std::string>{});
+    runXdotool({"search", "--sync", "--name", "^aerohub key window$", "windowfocus", "--sync"});
+    expectXdotoolDone();
   }
 
   // One xdotool run holds its keys for the whole script: the server lets go of a client's keys
@@ -103,11 +114,13 @@ class PushToTalkEndToEnd : public ::testing::Test {
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor relayBlocker_{io_};
   XvfbServer xvfb_;
+  const testing::BridgeProgram program_ = testing::bridgeProgram(AEROHUB_EXECUTABLE);
   std::uint16_t simPort_ = freePort();
   BridgeHome home_{simPort_, "push-to-talk"};
   std::unique_ptr<ChildProcess> bridge_;
   std::chrono::steady_clock::time_point bridgeStarted_;
   std::unique_ptr<ChildProcess> xdotool_;
+  std::unique_ptr<ChildProcess> keyWindow_;
 };
 
 TEST_F(PushToTalkEndToEnd, HeldKeysReachTheClientAndReloadedBindingsTakeOver) {
@@ -137,7 +150,9 @@ TEST_F(PushToTalkEndToEnd, HeldKeysReachTheClientAndReloadedBindingsTakeOver) {
   expectXdotoolDone();
 
   EXPECT_FALSE(bridge_->wait(0ms).has_value()) << "the bridge ended";
-  EXPECT_NE(home_.log().find("key states are read from X display"), std::string::npos);
+  EXPECT_NE(home_.log().find(program_.underWine() ? "key states are read with GetAsyncKeyState"
+                                                  : "key states are read from X display"),
+            std::string::npos);
 }
 
 // The standard keypad's point key carries KP_Decimal on its Num Lock level only; some keyboards

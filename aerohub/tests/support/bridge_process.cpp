@@ -30,11 +30,11 @@ BridgeProgram bridgeProgram(const std::string& linuxProgram) {
           std::filesystem::path(environment("AEROHUB_BRIDGE_WINEPREFIX")) / "drive_c" / "users" / name};
 }
 
-BridgeHome::BridgeHome(std::uint16_t simPort, const std::string& name) {
+BridgeHome::BridgeHome(std::uint16_t simPort, const std::string& name, const BridgeProgram& program) {
   std::random_device rd;
   root = std::filesystem::temp_directory_path() /
          ("aerohub-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-  fixedProfile = bridgeProgram("").fixedProfile;
+  fixedProfile = program.fixedProfile;
   profile = fixedProfile.value_or(root / "profile");
   workDir = root / "work";
   dataDir = profile / "AppData" / "LocalLow" / "Halvern" / "Corvane";

@@ -28,7 +28,8 @@ BridgeProgram bridgeProgram(const std::string& linuxProgram);
 // A per-user folder, a working folder and "config.json" for one bridge process. Under Wine the
 // per-user folder is Wine's own, which the bridges of a test run share one at a time.
 struct BridgeHome {
-  explicit BridgeHome(std::uint16_t simPort, const std::string& name);
+  BridgeHome(std::uint16_t simPort, const std::string& name,
+             const BridgeProgram& program = bridgeProgram(""));
   ~BridgeHome();
   std::filesystem::path root;
   std::filesystem::path profile;  // USERPROFILE

@@ -25,14 +25,16 @@ inline std::size_t count(const std::string& text, const std::string& what) {
 // and a bridge pointed at it.
 class SimAndBridge {
  public:
-  // `simulatorArgs` come after the ports and the manual clock; `bridgeArgs` are the bridge's command line.
+  // `simulatorArgs` come after the ports and the manual clock; `bridgeArgs` are the bridge's command
+  // line; `program` is the bridge under test unless given.
   explicit SimAndBridge(const std::string& name, bool startSimulator = true,
                         const std::vector<std::string>& simulatorArgs = {},
-                        const std::vector<std::string>& bridgeArgs = {})
+                        const std::vector<std::string>& bridgeArgs = {},
+                        const BridgeProgram& program = bridgeProgram(AEROHUB_EXECUTABLE))
       : simPort_(freePort()),
         controlPort_(freePort()),
         wsPort_(freePort()),
-        home_(wsPort_, name),
+        home_(wsPort_, name, program),
         simulatorArgs_(simulatorArgs) {
     using namespace std::chrono_literals;
     home_.installCertificate();
@@ -40,8 +42,7 @@ class SimAndBridge {
     ::setenv("SIMCONNECT_HOST", address().c_str(), 1);
     ::setenv("USERPROFILE", home_.profile.c_str(), 1);
     if (startSimulator) this->startSimulator();
-    bridge_ =
-        startBridge(bridgeProgram(AEROHUB_EXECUTABLE), home_, bridgeArgs, {"SIMCONNECT_HOST=" + address()});
+    bridge_ = startBridge(program, home_, bridgeArgs, {"SIMCONNECT_HOST=" + address()});
     EXPECT_TRUE(waitForPort(wsPort_, 10s));
   }
 
