@@ -110,7 +110,7 @@ inline constexpr DWORD SIMCONNECT_UNKNOWN_SENDID = 0;
 inline constexpr DWORD SIMCONNECT_UNKNOWN_INDEX = 0xFFFFFFFFu;
 
 // The shape of the simulator's own header: unscoped enumerations without a fixed underlying type.
-// NOLINTBEGIN(performance-enum-size,cppcoreguidelines-use-enum-class)
+// NOLINTBEGIN(performance-enum-size)
 
 // Message kinds (SIMCONNECT_RECV::dwID).
 enum SIMCONNECT_RECV_ID {
@@ -238,7 +238,7 @@ enum SIMCONNECT_EXCEPTION {
   SIMCONNECT_EXCEPTION_INTERNAL = 44,
 };
 
-// NOLINTEND(performance-enum-size,cppcoreguidelines-use-enum-class)
+// NOLINTEND(performance-enum-size)
 
 // Request flags.
 inline constexpr DWORD SIMCONNECT_DATA_REQUEST_FLAG_DEFAULT = 0;

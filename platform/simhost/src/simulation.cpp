@@ -252,9 +252,7 @@ Simulation::Outcome Simulation::addToDataDefinition(Client& client, Reader& in, 
       outcome = {SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 2};
       break;
     case DatumCheck::kUnknownUnit:
-      outcome = {SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3};
-      break;
-    case DatumCheck::kIncompatibleUnit:
+    case DatumCheck::kIncompatibleUnit:  // the simulator has no code of its own for a unit of another kind
       outcome = {SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, 3};
       break;
     case DatumCheck::kBadType:
