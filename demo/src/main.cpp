@@ -133,7 +133,7 @@ class Terminal {
     std::fflush(stdout);
     shown_ = tty_ ? lines.size() : 0;
   }
-  bool tty() const { return tty_; }
+  [[nodiscard]] bool tty() const { return tty_; }
   void error(const std::string& text) {
     std::fprintf(stderr, tty_ ? "\033[31merror:\033[0m %s\n" : "error: %s\n", text.c_str());
   }
@@ -209,7 +209,7 @@ class Demo {
           return identity.atc_id[0] != '\0';
         },
         3s);
-    return std::string(identity.atc_id, strnlen(identity.atc_id, sizeof identity.atc_id));
+    return {identity.atc_id, strnlen(identity.atc_id, sizeof identity.atc_id)};
   }
 
   bool watchOwnAircraft() {

@@ -29,7 +29,7 @@ std::string read(const std::filesystem::path& path) {
 
 class HarvestEndToEnd : public ::testing::Test {
  protected:
-  std::filesystem::path generated(const SimAndBridge& rig, const std::string& name) const {
+  [[nodiscard]] std::filesystem::path generated(const SimAndBridge& rig, const std::string& name) const {
     return rig.home().dataDir / "GeneratedAirports" / name;
   }
 };

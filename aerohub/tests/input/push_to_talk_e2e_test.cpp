@@ -1,12 +1,12 @@
 // The bridge as the client application meets it: a real aerohub under a virtual X display, a
 // WebSocket client on "sim_data", and keys held and released by xdotool.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/bridge_process.h"
@@ -28,14 +29,14 @@ class SimAndBridge {
   // `simulatorArgs` come after the ports and the manual clock; `bridgeArgs` are the bridge's command
   // line; `program` is the bridge under test unless given.
   explicit SimAndBridge(const std::string& name, bool startSimulator = true,
-                        const std::vector<std::string>& simulatorArgs = {},
+                        std::vector<std::string> simulatorArgs = {},
                         const std::vector<std::string>& bridgeArgs = {},
                         const BridgeProgram& program = bridgeProgram(AEROHUB_EXECUTABLE))
       : simPort_(freePort()),
         controlPort_(freePort()),
         wsPort_(freePort()),
         home_(wsPort_, name, program),
-        simulatorArgs_(simulatorArgs) {
+        simulatorArgs_(std::move(simulatorArgs)) {
     using namespace std::chrono_literals;
     home_.installCertificate();
     // A child finds this process's variables before the ones given for it, so they must agree.
@@ -98,9 +99,9 @@ class SimAndBridge {
     return nlohmann::json::parse(text);
   }
 
-  std::string address() const { return "127.0.0.1:" + std::to_string(simPort_); }
-  std::uint16_t wsPort() const { return wsPort_; }
-  const BridgeHome& home() const { return home_; }
+  [[nodiscard]] std::string address() const { return "127.0.0.1:" + std::to_string(simPort_); }
+  [[nodiscard]] std::uint16_t wsPort() const { return wsPort_; }
+  [[nodiscard]] const BridgeHome& home() const { return home_; }
   ChildProcess& bridge() { return *bridge_; }
   void killSimulator() { sim_.reset(); }
 
