@@ -395,9 +395,11 @@ class Demo {
       Talvox_Shutdown();
       return fail("the speech library could not load its voice model");
     }
+    // The library takes paths in UTF-8 on every platform.
+    const std::u8string path8 = wavPath_.u8string();
+    const std::string path(path8.begin(), path8.end());
     const auto started = Clock::now();
-    const int32_t code =
-        Talvox_TextToFile(voice, sentence.c_str(), 0, 0.333F, 1.0F, 0.333F, wavPath_.c_str());
+    const int32_t code = Talvox_TextToFile(voice, sentence.c_str(), 0, 0.333F, 1.0F, 0.333F, path.c_str());
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     Talvox_Shutdown();
     if (code != TALVOX_OK) return fail("synthesis failed with code " + std::to_string(code));
