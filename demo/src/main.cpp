@@ -457,7 +457,12 @@ class Demo {
 
 int main(int argc, char** argv) {
   installStopHandlers();
-  auto parsed = parseOptions(argc, argv);
-  if (auto* status = std::get_if<int>(&parsed)) return *status;
-  return Demo(std::move(std::get<Options>(parsed))).run();
+  try {
+    auto parsed = parseOptions(argc, argv);
+    if (auto* status = std::get_if<int>(&parsed)) return *status;
+    return Demo(std::move(std::get<Options>(parsed))).run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvane-demo: %s\n", e.what());
+    return 1;
+  }
 }

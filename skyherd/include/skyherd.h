@@ -33,6 +33,9 @@
 #ifndef SKYHERD_H
 #define SKYHERD_H
 
+// A C header: C's own headers and type names.
+// NOLINTBEGIN(modernize-deprecated-headers,modernize-use-using)
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -332,5 +335,7 @@ class SKYHERD_CXX_API CSkyherd {
 SKYHERD_CXX_API int32_t fnSkyherd();
 extern SKYHERD_CXX_API int32_t nSkyherd;
 #endif  // __cplusplus
+
+// NOLINTEND(modernize-deprecated-headers,modernize-use-using)
 
 #endif  // SKYHERD_H

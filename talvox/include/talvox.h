@@ -28,6 +28,9 @@
 #ifndef TALVOX_H
 #define TALVOX_H
 
+// A C header: C's own headers and type names.
+// NOLINTBEGIN(modernize-deprecated-headers,modernize-use-using)
+
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -130,5 +133,7 @@ TALVOX_EXPORT void Talvox_Shutdown(void);
 #ifdef __cplusplus
 }
 #endif
+
+// NOLINTEND(modernize-deprecated-headers,modernize-use-using)
 
 #endif  // TALVOX_H
