@@ -1,7 +1,6 @@
 #include "ai_aircraft.h"
 
 #include <cstring>
-#include <limits>
 
 #include "simconnect_api.h"
 #include "simconnect_limits.h"
@@ -42,9 +41,9 @@ std::int32_t creationResult(HRESULT result) {
 std::uint32_t airspeedField(double knots) {
   // The field is unsigned: a negative speed would arrive as billions of knots.
   if (!(knots > 0)) return 0;
-  if (knots >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-    return std::numeric_limits<std::uint32_t>::max();
-  }
+  // The field's two top values are orders, not speeds: "keep" and "cruise speed".
+  constexpr std::uint32_t kFastest = SIMCONNECT_INITPOSITION_AIRSPEED_KEEP - 1;
+  if (knots >= static_cast<double>(kFastest)) return kFastest;
   return static_cast<std::uint32_t>(knots);
 }
 

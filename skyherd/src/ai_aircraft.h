@@ -25,8 +25,8 @@ struct StartState {
   std::uint8_t onGround = 0;
 };
 
-// The initial-position record's unsigned airspeed: truncated toward zero, below 0 (or NaN) 0, above
-// the field's range its largest value.
+// The initial-position record's unsigned airspeed: truncated toward zero, below 0 (or NaN) 0, and at
+// most the largest value that is a speed (the simulator reads the two above it as orders).
 std::uint32_t airspeedField(double knots);
 
 // 0 when sent; -1 with nothing sent.

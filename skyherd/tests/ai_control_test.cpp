@@ -203,8 +203,14 @@ TEST_F(AiControlTest, GroundMovesTruncateTheAirspeedAndNeedTheInitialPositionDef
   ASSERT_EQ(api().registerDataDefinition(), 0);
   ASSERT_EQ(sentSince(before).size(), 1u);
   const std::vector<std::pair<double, std::string>> speeds = {
-      {145.9, "145"}, {-0.5, "0"},          {0.99, "0"},
-      {-40, "0"},     {1e12, "4294967295"}, {std::numeric_limits<double>::quiet_NaN(), "0"}};
+      {145.9, "145"},
+      {-0.5, "0"},
+      {0.99, "0"},
+      {-40, "0"},
+      {1e12, "4294967293"},
+      {4294967294.5, "4294967293"},
+      {4294967292.9, "4294967292"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"}};
   for (const auto& [knots, expected] : speeds) {
     EXPECT_EQ(written([&] { return api().updateAircraftGround(id_, 42.6073, -88.4335, 135, knots); }),
               "0: Initial Position=42.6073,-88.4335,0,0,0,135,1," + expected)
