@@ -16,9 +16,9 @@ inline constexpr const char* kClientName = "CORVANEDLLSimConnection";
 
 class Connection {
  public:
-  bool isOpen() const { return handle_ != nullptr; }
+  [[nodiscard]] bool isOpen() const { return handle_ != nullptr; }
   // Null while closed; the simulator interface refuses every call on it.
-  HANDLE handle() const { return handle_.get(); }
+  [[nodiscard]] HANDLE handle() const { return handle_.get(); }
 
   // Opens and registers the events, definitions and notification group; false when no simulator
   // answered. An open connection is kept as it is.

@@ -46,7 +46,7 @@ class AiControlTest : public HostFixture {
     bool values = false;
     for (const auto& [name, value] : calls[0].args) {
       values = values || name == "size";
-      if (values && name != "size") out += " " + name + "=" + value;
+      if (values && name != "size") out.append(" ").append(name).append("=").append(value);
     }
     return out;
   }
@@ -104,7 +104,7 @@ TEST_F(AiControlTest, ThrottlePercentagesFallIntoBandsOfTen) {
       {-3, "THROTTLE_10"}, {0, "THROTTLE_10"},  {INT_MIN, "THROTTLE_10"}, {INT_MAX, "THROTTLE_100"},
   };
   for (const auto& [percent, event] : bands) {
-    EXPECT_THAT(eventsSent([&] { return api().setThrottle(id_, percent); }),
+    EXPECT_THAT(eventsSent([&, percent = percent] { return api().setThrottle(id_, percent); }),
                 ElementsAre(event + "@" + std::to_string(id_) + "=1"))
         << percent;
   }
@@ -212,7 +212,9 @@ TEST_F(AiControlTest, GroundMovesTruncateTheAirspeedAndNeedTheInitialPositionDef
       {4294967292.9, "4294967292"},
       {std::numeric_limits<double>::quiet_NaN(), "0"}};
   for (const auto& [knots, expected] : speeds) {
-    EXPECT_EQ(written([&] { return api().updateAircraftGround(id_, 42.6073, -88.4335, 135, knots); }),
+    EXPECT_EQ(written([&, knots = knots] {
+                return api().updateAircraftGround(id_, 42.6073, -88.4335, 135, knots);
+              }),
               "0: Initial Position=42.6073,-88.4335,0,0,0,135,1," + expected)
         << knots;
   }

@@ -29,7 +29,7 @@ class HostFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // The host options of this fixture; override to change them.
-  virtual simhost::HostOptions hostOptions() const;
+  [[nodiscard]] virtual simhost::HostOptions hostOptions() const;
 
   SkyherdApi& api() { return *api_; }
   simhost::SimHost& host() { return *host_; }
@@ -39,14 +39,14 @@ class HostFixture : public ::testing::Test {
   // Calls getNextDispatch until `done` holds, at most for `timeout`; lastResult() is the result of
   // the last getNextDispatch call.
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
-  std::int32_t lastResult() const { return lastResult_; }
+  [[nodiscard]] std::int32_t lastResult() const { return lastResult_; }
   // Every answer to what the library sent so far has been dispatched. Uses an EXTERNAL_SYSTEM_SET
   // event as the marker and leaves the toolbar flag clear.
   void settle();
 
   // Sequence number of the latest call the host logged: what the library sent before is all in the
   // log only after settle() or sentSince().
-  std::uint64_t mark() const;
+  [[nodiscard]] std::uint64_t mark() const;
   // What this library's connection sent after `mark` (the fixture's own fence requests left out),
   // proved complete by a fence request sent now.
   std::vector<simhost::CallRecord> sentSince(std::uint64_t mark);
@@ -61,7 +61,7 @@ class HostFixture : public ::testing::Test {
   std::unique_ptr<simhost::SimHost> host_;
   std::unique_ptr<SkyherdApi> api_;
   std::int32_t lastResult_ = 0;
-  bool isFence(const simhost::CallRecord& call) const;
+  [[nodiscard]] bool isFence(const simhost::CallRecord& call) const;
 
   static constexpr std::int32_t kFirstFence = 2'000'000;
   std::int32_t fenceObject_ = kFirstFence;

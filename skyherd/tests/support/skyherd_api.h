@@ -108,9 +108,12 @@ class SkyherdApi {
 
   // True when no other handle keeps the library at `path` loaded.
   static bool unloaded(const std::string& path);
-  void* handle() const { return handle_; }
+  [[nodiscard]] void* handle() const { return handle_; }
 
+// A qualified name cannot be parenthesised.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define SKYHERD_MEMBER(name) decltype(&::name) name = nullptr;
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define SKYHERD_DECORATED_MEMBER(name, symbol) decltype(&::name) name = nullptr;
   SKYHERD_C_EXPORTS(SKYHERD_MEMBER)
   SKYHERD_DECORATED_EXPORTS(SKYHERD_DECORATED_MEMBER)
