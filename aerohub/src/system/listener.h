@@ -12,4 +12,8 @@ namespace aerohub {
 boost::system::error_code listenExclusively(boost::asio::ip::tcp::acceptor& acceptor,
                                             const boost::asio::ip::tcp::endpoint& endpoint);
 
+// The platform's part of the above, on an open acceptor before it binds (listener_posix.cpp,
+// listener_windows.cpp).
+boost::system::error_code setListenerOptions(boost::asio::ip::tcp::acceptor& acceptor);
+
 }  // namespace aerohub

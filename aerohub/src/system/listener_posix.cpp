@@ -2,18 +2,10 @@
 
 namespace aerohub {
 
-boost::system::error_code listenExclusively(boost::asio::ip::tcp::acceptor& acceptor,
-                                            const boost::asio::ip::tcp::endpoint& endpoint) {
+boost::system::error_code setListenerOptions(boost::asio::ip::tcp::acceptor& acceptor) {
   boost::system::error_code ec;
-  acceptor.open(endpoint.protocol(), ec);
   // Here the option only lets TIME_WAIT connections be ignored; a listener still keeps the port.
-  if (!ec) acceptor.set_option(boost::asio::socket_base::reuse_address(true), ec);
-  if (!ec) acceptor.bind(endpoint, ec);
-  if (!ec) acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
-  if (ec && acceptor.is_open()) {
-    boost::system::error_code ignored;
-    acceptor.close(ignored);
-  }
+  acceptor.set_option(boost::asio::socket_base::reuse_address(true), ec);
   return ec;
 }
 
