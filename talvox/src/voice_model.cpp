@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "resources.h"
@@ -102,6 +103,15 @@ std::uint64_t SynthesisEngine::addModelLocked(std::span<const std::uint8_t> mode
       std::unique_ptr<char, std::function<void(char*)>> owned(
           name, [allocator](char* p) { allocator->Free(allocator, p); });
       model->outputNames.emplace_back(name);
+    }
+    std::size_t inputCount = 0;
+    ort::check(api.SessionGetInputCount(session, &inputCount));
+    for (std::size_t i = 0; i < inputCount && !model->takesSpeakerId; ++i) {
+      char* name = nullptr;
+      ort::check(api.SessionGetInputName(session, i, allocator, &name));
+      std::unique_ptr<char, std::function<void(char*)>> owned(
+          name, [allocator](char* p) { allocator->Free(allocator, p); });
+      model->takesSpeakerId = std::string_view(name) == kInputNames[3];
     }
 
     const std::uint64_t handle = nextHandle.fetch_add(1);
@@ -205,8 +215,9 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
 
     std::lock_guard lock(sessionLock);
     std::vector<OrtValue*> rawOutputs(outputNames.size(), nullptr);
+    const std::size_t inputCount = model.takesSpeakerId ? inputValues.size() : inputValues.size() - 1;
     OrtStatus* status =
-        api.Run(model.session.get(), nullptr, kInputNames.data(), inputValues.data(), inputValues.size(),
+        api.Run(model.session.get(), nullptr, kInputNames.data(), inputValues.data(), inputCount,
                 outputNames.data(), outputNames.size(), rawOutputs.data());
     std::vector<ort::Ptr<OrtValue>> outputs;
     outputs.reserve(rawOutputs.size());

@@ -24,6 +24,8 @@ struct VoiceModel {
   ort::Ptr<OrtSession> session;
   std::int32_t sampleRate = 0;
   std::vector<std::string> outputNames;
+  // Single-speaker voices declare no "sid" input, and the runtime rejects an input it does not know.
+  bool takesSpeakerId = false;
 };
 
 // The "scales" input, in the order the model takes it.
