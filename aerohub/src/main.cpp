@@ -32,7 +32,8 @@
 
 namespace {
 constexpr const char* kLogModule = "aerohub";
-constexpr const char* kVersion = "0.14.1.1";
+// The tree's VERSION file, through the build.
+constexpr const char* kVersion = CORVANE_VERSION;
 constexpr std::uint16_t kHttpsPort = 57699;
 constexpr std::uint16_t kHttpPort = 57698;
 
