@@ -93,7 +93,8 @@ tcp::acceptor bindOrDie(asio::io_context& io, std::uint16_t port, const char* se
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes startup ends the process abnormally, which is what a failed start is.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // One runtime worker per processor.
   const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
   std::unique_ptr<asio::io_context> io;
