@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Checks a release archive of the Windows build and its unpacked folder.
+"""Checks a release archive and its unpacked folder.
 
-   check_package.py layout    ARCHIVE README.md
-   check_package.py versions  FOLDER VERSION_FILE
+   check_package.py layout    ARCHIVE README.md          (both platforms)
    check_package.py checksums ARCHIVE FOLDER
+   check_package.py notices   FOLDER COMPONENTS_FILE PLATFORM
+   check_package.py versions  FOLDER VERSION_FILE        (Windows)
    check_package.py imports   FOLDER
-   check_package.py notices   FOLDER COMPONENTS_FILE
    check_package.py headers   FOLDER C_COMPILER CXX_COMPILER
 
 FOLDER is the archive's top folder, unpacked. Every failure is printed; the exit status is 1 if any."""
@@ -14,6 +14,7 @@ import os
 import re
 import subprocess
 import sys
+import tarfile
 import tempfile
 import zipfile
 
@@ -35,21 +36,25 @@ def fail(message):
 
 def archive_files(archive):
     """The archive's files (no folders), relative to its single top folder."""
-    with zipfile.ZipFile(archive) as z:
-        names = [n for n in z.namelist() if not n.endswith("/")]
+    if archive.endswith(".zip"):
+        with zipfile.ZipFile(archive) as z:
+            names = [n for n in z.namelist() if not n.endswith("/")]
+    else:
+        with tarfile.open(archive) as t:
+            names = [m.name for m in t.getmembers() if not m.isdir()]
     tops = {n.split("/", 1)[0] for n in names}
     if len(tops) != 1:
         fail(f"the archive must hold one top folder, not {sorted(tops)}")
     return tops.pop() if tops else "", sorted(n.split("/", 1)[1] for n in names if "/" in n)
 
 
-def documented_files(readme):
-    """The paths of the fenced block that follows "<!-- package-files windows -->" in README.md."""
+def documented_files(readme, platform):
+    """The paths of the fenced block that follows "<!-- package-files PLATFORM -->" in README.md."""
     with open(readme, encoding="utf-8") as f:
         text = f.read()
-    m = re.search(r"<!-- package-files windows -->\s*```[a-z]*\n(.*?)```", text, re.S)
+    m = re.search(rf"<!-- package-files {platform} -->\s*```[a-z]*\n(.*?)```", text, re.S)
     if not m:
-        fail("README.md has no package-files windows block")
+        fail(f"README.md has no package-files {platform} block")
         return []
     # One file a line; a line that starts with a space continues the description above it.
     return sorted(line.split()[0] for line in m.group(1).splitlines() if line.strip() and not line[0].isspace())
@@ -65,10 +70,11 @@ def package_pe_files(folder):
 
 def layout(archive, readme):
     top, files = archive_files(archive)
-    version = re.match(r"corvane-(.+)-windows-x64\.zip$", os.path.basename(archive))
-    if not version or top != f"corvane-{version.group(1)}-windows-x64":
+    name = re.match(r"(corvane-.+-(windows|linux)-x64)\.(zip|tar\.gz)$", os.path.basename(archive))
+    if not name or top != name.group(1):
         fail(f"top folder {top!r} does not match the archive's name {os.path.basename(archive)}")
-    documented = documented_files(readme)
+        return
+    documented = documented_files(readme, name.group(2))
     for extra in sorted(set(files) - set(documented)):
         fail(f"in the archive but not documented: {extra}")
     for missing in sorted(set(documented) - set(files)):
@@ -162,14 +168,14 @@ def checksums(archive, folder):
     print(f"{len(listed)} checksums")
 
 
-def notices(folder, components_file):
+def notices(folder, components_file, platform):
     with open(os.path.join(folder, "THIRD_PARTY_NOTICES"), encoding="utf-8") as f:
         text = f.read()
     names = []
     with open(components_file, encoding="utf-8") as f:
         for line in f:
             fields = [x.strip() for x in line.split(" | ")]
-            if len(fields) == 5 and not line.startswith("#") and "windows" in fields[1].split(","):
+            if len(fields) == 5 and not line.startswith("#") and platform in fields[1].split(","):
                 names.append(fields[0])
     for name in names:
         # A section: its name and version alone on a line between two rules, then the licence text.
@@ -203,17 +209,20 @@ def headers(folder, cc, cxx):
             f.write("#include <cpuprobe.h>\n#include <skyherd.h>\n#include <talvox.h>\n"
                     "int main(void) { Talvox_Shutdown(); closeSimConnect(); return (int)has_avx(); }\n")
         lib = os.path.join(folder, "lib")
-        r = subprocess.run([cc, "-I", os.path.join(folder, "include"), program, "-o", os.path.join(tmp, "caller.exe"),
-                            os.path.join(lib, "Talvox.lib"), os.path.join(lib, "Skyherd.lib"),
-                            os.path.join(lib, "cpuprobe.lib")], capture_output=True, text=True)
+        if os.path.isfile(os.path.join(lib, "Talvox.lib")):  # Windows: the import libraries
+            libraries = [os.path.join(lib, name) for name in ("Talvox.lib", "Skyherd.lib", "cpuprobe.lib")]
+        else:  # Linux: the shared libraries, whose own dependencies are beside them
+            libraries = ["-L", lib, "-lTalvox", "-lSkyherd", "-lcpuprobe", f"-Wl,-rpath-link,{lib}"]
+        r = subprocess.run([cc, "-I", os.path.join(folder, "include"), program, "-o", os.path.join(tmp, "caller.exe")]
+                           + libraries, capture_output=True, text=True)
         if r.returncode != 0:
-            fail(f"a C program does not link against the import libraries:\n{r.stderr}")
-    print("headers and import libraries checked")
+            fail(f"a C program does not link against the packaged libraries:\n{r.stderr}")
+    print("headers and libraries checked")
 
 
 def main(argv):
     commands = {"layout": (layout, 2), "versions": (versions, 2), "checksums": (checksums, 2), "imports": (imports, 1),
-                "notices": (notices, 2), "headers": (headers, 3)}
+                "notices": (notices, 3), "headers": (headers, 3)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
         return 2

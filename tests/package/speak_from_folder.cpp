@@ -1,13 +1,18 @@
-// Speaks one sentence through the Talvox.dll of an unpacked release, loaded by its full path the way
-// a client application that keeps our DLLs in a folder of its own would, and checks the WAV file.
+// Speaks one sentence through the speech library of an unpacked release, loaded by its full path the
+// way a client application that keeps our libraries in a folder of its own would, and checks the WAV.
 //   package_speak LIBDIR OUT.wav
 // The inference runtime must come from LIBDIR too: nothing of the build folder may stand in for it.
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +22,7 @@
 
 namespace {
 
+#if defined(_WIN32)
 std::wstring wide(const char* text) {
   const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
@@ -39,10 +45,61 @@ std::wstring moduleFile(HMODULE module) {
   return path;
 }
 
+// Talvox.dll from `dir`; the DLL's own folder, not this program's, is searched for what it imports.
+void* openLibrary(const char* dir) {
+  const std::wstring dll = wide(dir) + L"\\Talvox.dll";
+  HMODULE talvox = ::LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (talvox == nullptr) {
+    std::printf("LoadLibraryExW(%s\\Talvox.dll) failed: %lu\n", dir, ::GetLastError());
+    return nullptr;
+  }
+  HMODULE runtime = ::GetModuleHandleW(L"onnxruntime.dll");
+  if (runtime == nullptr || folderOf(moduleFile(runtime)) != folderOf(dll) ||
+      folderOf(moduleFile(talvox)) != folderOf(dll)) {
+    std::printf("Talvox.dll or onnxruntime.dll was not loaded from %s\n", dir);
+    return nullptr;
+  }
+  return talvox;
+}
+
+void* symbol(void* library, const char* name) {
+  // GetProcAddress returns a generic function pointer; the caller knows the real type.
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+#else
+std::filesystem::path fileOf(void* address) {
+  Dl_info info{};
+  if (address == nullptr || ::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  return std::filesystem::weakly_canonical(info.dli_fname);
+}
+
+// libTalvox.so from `dir`; its run path finds the inference runtime beside it.
+void* openLibrary(const char* dir) {
+  const auto path = std::filesystem::weakly_canonical(std::filesystem::path(dir) / "libTalvox.so");
+  void* talvox = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (talvox == nullptr) {
+    std::printf("dlopen(%s) failed: %s\n", path.c_str(), ::dlerror());
+    return nullptr;
+  }
+  void* runtime = ::dlopen("libonnxruntime.so.1", RTLD_NOW | RTLD_NOLOAD);
+  const auto runtimeFile =
+      runtime == nullptr ? std::filesystem::path() : fileOf(::dlsym(runtime, "OrtGetApiBase"));
+  if (runtimeFile.parent_path() != path.parent_path() ||
+      fileOf(::dlsym(talvox, "Talvox_Shutdown")).parent_path() != path.parent_path()) {
+    std::printf("libTalvox.so or libonnxruntime.so.1 was not loaded from %s\n", dir);
+    return nullptr;
+  }
+  return talvox;
+}
+
+void* symbol(void* library, const char* name) {
+  return ::dlsym(library, name);
+}
+#endif
+
 template <typename F>
-F function(HMODULE module, const char* name) {
-  // GetProcAddress returns a generic function pointer; the header gives the real type.
-  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+F function(void* library, const char* name) {
+  return reinterpret_cast<F>(symbol(library, name));
 }
 
 std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
@@ -95,20 +152,8 @@ int main(int argc, char** argv) {
     std::printf("usage: package_speak LIBDIR OUT.wav\n");
     return 2;
   }
-  const std::wstring dir = wide(argv[1]);
-  const std::wstring dll = dir + L"\\Talvox.dll";
-  // The DLL's own folder, not this program's, is searched for what it imports.
-  HMODULE talvox = ::LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (talvox == nullptr) {
-    std::printf("LoadLibraryExW(%s\\Talvox.dll) failed: %lu\n", argv[1], ::GetLastError());
-    return 1;
-  }
-  HMODULE runtime = ::GetModuleHandleW(L"onnxruntime.dll");
-  if (runtime == nullptr || folderOf(moduleFile(runtime)) != folderOf(dll) ||
-      folderOf(moduleFile(talvox)) != folderOf(dll)) {
-    std::printf("Talvox.dll or onnxruntime.dll was not loaded from %s\n", argv[1]);
-    return 1;
-  }
+  void* talvox = openLibrary(argv[1]);
+  if (talvox == nullptr) return 1;
 
   const auto init =
       function<decltype(&Talvox_InitPhonemizerFromResource)>(talvox, "Talvox_InitPhonemizerFromResource");
@@ -116,7 +161,7 @@ int main(int argc, char** argv) {
   const auto speak = function<decltype(&Talvox_TextToFile)>(talvox, "Talvox_TextToFile");
   const auto shutdown = function<decltype(&Talvox_Shutdown)>(talvox, "Talvox_Shutdown");
   if (init == nullptr || load == nullptr || speak == nullptr || shutdown == nullptr) {
-    std::printf("Talvox.dll lacks an export\n");
+    std::printf("the speech library lacks an export\n");
     return 1;
   }
   constexpr std::uint32_t kRate = 22050;
