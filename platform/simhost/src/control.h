@@ -18,6 +18,7 @@ struct ControlContext {
   CallLog& log;
   bool manualClock = false;
   std::function<void()> quit;  // ends the host
+  std::function<std::size_t()> dropClients;  // resets every client connection; how many
 };
 
 // Splits a command line into words; "double quotes" keep blanks inside one word.
