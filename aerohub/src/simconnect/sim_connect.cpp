@@ -111,7 +111,11 @@ Result<void, SimConnectError> SimConnect::requestFacilityData(std::uint32_t defi
 DispatchResult SimConnect::getNextDispatch() {
   SIMCONNECT_RECV* message = nullptr;
   DWORD size = 0;
-  if (SimConnect_GetNextDispatch(handle_, &message, &size) != S_OK || message == nullptr) {
+  const HRESULT result = SimConnect_GetNextDispatch(handle_, &message, &size);
+  if (result != S_OK || message == nullptr) {
+    // A gone connection must not pass for a quiet one; any other failure is nothing waiting.
+    auto error = SimConnectError::callFailed(static_cast<std::int32_t>(result));
+    if (result != S_OK && error.connectionGone()) return error;
     return std::optional<Notification>();
   }
   // Only the bytes received are read, whatever the message claims about its own size.

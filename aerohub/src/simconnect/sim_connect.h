@@ -59,8 +59,9 @@ class SimConnect {
   Result<void, SimConnectError> requestFacilityData(std::uint32_t definitionId, std::uint32_t requestId,
                                                     std::string_view icao);
 
-  // The next message, or nothing when none waits (a failing call counts as none waiting). The
-  // spans of the notification are valid until the next call.
+  // The next message, or nothing when none waits. A connection whose simulator has gone is the
+  // error whose connectionGone() holds, on this and every later call; any other failing call counts
+  // as none waiting. The spans of the notification are valid until the next call.
   DispatchResult getNextDispatch();
 
  private:

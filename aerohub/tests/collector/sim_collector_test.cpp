@@ -375,6 +375,71 @@ TEST_F(CollectorTest, AfterQuitTheLoopIdlesQuietlyAndKeepsTheLastSample) {
   EXPECT_EQ(state.ownAircraftMessage.get(), last);
 }
 
+// A simulator that crashes (its connection reset, no quit message) is taken as its quit: one warn
+// line with the result in hexadecimal, then what a quit does; the loop idles quietly afterwards.
+TEST_F(CollectorTest, ACrashedSimulatorIsTakenAsItsQuitWithOneWarnLine) {
+  host.step(1);
+  ASSERT_TRUE(pump([&] { return state.ownAircraftMessage.get() != "No Data"; }));
+  ASSERT_EQ(host.dropClients(), 1U);
+  ASSERT_TRUE(pumpUntil([&] { return collector->pass() != SimCollector::Pass::Idle; },
+                        [&] { return state.simQuit.load(); }));
+  EXPECT_EQ(countLines(log,
+                       "warning SimCollector: the simulator connection is gone (0xC000014B), taken as "
+                       "the simulator's quit"),
+            1U);
+  EXPECT_EQ(countLines(log, "Flight sim quit!"), 0U) << "it never said so";
+  EXPECT_TRUE(state.simOpened.load());
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+  const auto lines = log.lines().size();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle);
+  EXPECT_EQ(log.lines().size(), lines) << "logged once";
+  EXPECT_TRUE(fatalMessages.empty());
+}
+
+// With reconnection, a crash is a quit too: the simulator's state is dropped, the bridge goes on,
+// and the same host, serving again, is found by the next connection.
+TEST_F(CollectorTest, WithReconnectionACrashedSimulatorIsDroppedAndTheNextConnectionServes) {
+  const auto profile =
+      std::filesystem::temp_directory_path() /
+      ("aerohub-crash-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  const auto output = AirportOutput::inDataFolder(profile);
+  collector.emplace(
+      registry, state, 1, CollectorOptions{output, 1s},
+      [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+  ASSERT_TRUE(collector->connect());
+  ASSERT_TRUE(pump([&] {
+    host.step(1);
+    return state.ownAircraftMessage.get() != "No Data";
+  }));
+  queueAi({900000});  // never answered: its slot stays taken
+  ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+
+  // (A harvest cut off by a crash is the end-to-end tests' affair: this host answers too fast.)
+  host.dropClients();
+  std::optional<SimCollector::Pass> pass;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        pass = collector->pass();
+        return *pass != SimCollector::Pass::Idle;
+      },
+      [&] { return pass == SimCollector::Pass::Lost; }));
+  EXPECT_FALSE(collector->connected());
+  EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
+  EXPECT_EQ(collector->aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+  EXPECT_FALSE(state.simQuit.load()) << "the bridge does not end";
+  EXPECT_FALSE(state.simOpened.load());
+  EXPECT_EQ(countLines(log, "warning SimCollector: the simulator connection is gone (0xC000014B)"), 1U);
+
+  ASSERT_TRUE(collector->connect());
+  ASSERT_TRUE(pump([&] {
+    host.step(1);
+    return state.ownAircraftMessage.get() != "No Data";
+  }));
+  EXPECT_TRUE(fatalMessages.empty());
+  std::filesystem::remove_all(profile);
+}
+
 // With reconnection, a quit drops everything that came from the simulator (a harvest in flight
 // writes nothing) and the next connection starts afresh: definitions registered again, harvests work.
 TEST_F(CollectorTest, WithReconnectionAQuitDropsTheSimulatorStateAndTheNextConnectionStartsAfresh) {

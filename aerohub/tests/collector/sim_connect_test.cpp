@@ -3,6 +3,7 @@
 
 #include "collector/sim_host_helpers.h"
 #include "simconnect/sim_connect.h"
+#include "simconnect_limits.h"
 
 namespace aerohub {
 namespace {
@@ -168,13 +169,51 @@ TEST(SimConnectLink, SimulatorExceptionsArriveAsErrorsAndCallsFailAfterQuit) {
   ASSERT_TRUE(quit);
   EXPECT_TRUE(std::holds_alternative<notification::Quit>(*quit));
   ASSERT_TRUE(host.waitUntilQuit(5s));
-  // Afterwards: no message, never an error, and calls fail once the loss is seen.
-  auto after = link.getNextDispatch();
-  ASSERT_TRUE(after);
-  EXPECT_FALSE(after.value());
-  auto request = link.requestObjectData(1, 1, 0, Period::Once, 0, 0);
-  ASSERT_FALSE(request);
-  EXPECT_EQ(request.error(), SimConnectError::callFailed(E_FAIL));
+}
+
+// "No message" and "the connection is gone" are told apart, and how the simulator went with them.
+TEST(SimConnectLink, AGoneConnectionIsAnErrorThatSaysHowTheSimulatorWent) {
+  struct Case {
+    const char* what;
+    void (*end)(simhost::SimHost&);
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"quit", [](simhost::SimHost& host) { host.quit(); }, simconnect::kStatusPipeDisconnected},
+      {"crashed", [](simhost::SimHost& host) { host.dropClients(); }, simconnect::kStatusPipeBroken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    simhost::SimHost host(manualHost());
+    useHost(host.address());
+    auto opened = SimConnect::open("Corvane");
+    ASSERT_TRUE(opened);
+    SimConnect& link = opened.value();
+    ASSERT_TRUE(nextNotification(link));  // open
+    auto quiet = link.getNextDispatch();
+    ASSERT_TRUE(quiet) << "nothing waiting is no message, not an error";
+    EXPECT_FALSE(quiet.value());
+
+    c.end(host);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::optional<SimConnectError> error;
+    while (!error && std::chrono::steady_clock::now() < deadline) {
+      auto next = link.getNextDispatch();
+      if (!next) error = next.error();
+    }
+    ASSERT_TRUE(error) << "the loss was never reported";
+    EXPECT_EQ(*error, SimConnectError::callFailed(c.result));
+    EXPECT_TRUE(error->connectionGone());
+    auto again = link.getNextDispatch();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), *error);
+    auto request = link.requestObjectData(1, 1, 0, Period::Once, 0, 0);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error(), *error);
+  }
+  EXPECT_FALSE(SimConnectError::callFailed(E_FAIL).connectionGone());
+  EXPECT_FALSE(
+      SimConnectError::exception(static_cast<std::uint32_t>(simconnect::kStatusPipeBroken)).connectionGone());
 }
 
 }  // namespace

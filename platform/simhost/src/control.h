@@ -17,7 +17,7 @@ struct ControlContext {
   Simulation& simulation;
   CallLog& log;
   bool manualClock = false;
-  std::function<void()> quit;  // ends the host
+  std::function<void()> quit;                // ends the host
   std::function<std::size_t()> dropClients;  // resets every client connection; how many
 };
 
