@@ -8,6 +8,7 @@
 #include "config/logger.h"
 #include "sim_types/ai_craft_data.h"
 #include "sim_types/airplane_data.h"
+#include "sim_types/facility_record.h"
 
 namespace aerohub {
 namespace {
@@ -71,7 +72,7 @@ bool SimCollector::start(std::string_view clientName) {
 }
 
 Result<void, SimConnectError> SimCollector::connect(std::string_view clientName) {
-  auto opened = SimConnect::open(clientName);
+  auto opened = SimConnect::open(clientName, facilityKindName);
   if (!opened) return outcome::failure(opened.error());
   connection_.emplace(std::move(opened).value());
   facilities_.connectionOpened();

@@ -37,7 +37,7 @@ class SimConnectError {
 
   std::string toString() const;
   // A call on a connection whose simulator has gone, crashed or quit: nothing more comes from it.
-  bool connectionGone() const;
+  [[nodiscard]] bool connectionGone() const;
 
   bool operator==(const SimConnectError&) const = default;
 

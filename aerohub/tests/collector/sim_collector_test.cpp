@@ -92,6 +92,27 @@ class CollectorTest : public ::testing::Test {
     return out;
   }
 
+  // A reconnecting collector, connected, with a sample taken and one AI request that is never
+  // answered holding slot 0.
+  void reconnectingWithAnAiRequestInFlight(const AirportOutput& output) {
+    collector.emplace(
+        registry, state, 1, CollectorOptions{output, 1s},
+        [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+    ASSERT_TRUE(collector->connect());
+    // Frames run until the new connection has subscribed and a sample has come.
+    ASSERT_TRUE(pump([&] {
+      host.step(1);
+      return state.ownAircraftMessage.get() != "No Data";
+    }));
+    queueAi({900000});
+    ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+  }
+
+  static std::filesystem::path temporaryProfile(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("aerohub-" + name + "-" + std::to_string(::getpid()) +
+                                                     "-" + std::to_string(std::random_device{}()));
+  }
+
   json ownPayload() { return json::parse(state.ownAircraftMessage.get())["payload"]; }
 
   LogCapture log;
@@ -399,20 +420,9 @@ TEST_F(CollectorTest, ACrashedSimulatorIsTakenAsItsQuitWithOneWarnLine) {
 // With reconnection, a crash is a quit too: the simulator's state is dropped, the bridge goes on,
 // and the same host, serving again, is found by the next connection.
 TEST_F(CollectorTest, WithReconnectionACrashedSimulatorIsDroppedAndTheNextConnectionServes) {
-  const auto profile =
-      std::filesystem::temp_directory_path() /
-      ("aerohub-crash-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  const auto profile = temporaryProfile("crash");
   const auto output = AirportOutput::inDataFolder(profile);
-  collector.emplace(
-      registry, state, 1, CollectorOptions{output, 1s},
-      [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
-  ASSERT_TRUE(collector->connect());
-  ASSERT_TRUE(pump([&] {
-    host.step(1);
-    return state.ownAircraftMessage.get() != "No Data";
-  }));
-  queueAi({900000});  // never answered: its slot stays taken
-  ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+  reconnectingWithAnAiRequestInFlight(output);
 
   // (A harvest cut off by a crash is the end-to-end tests' affair: this host answers too fast.)
   host.dropClients();
@@ -443,21 +453,9 @@ TEST_F(CollectorTest, WithReconnectionACrashedSimulatorIsDroppedAndTheNextConnec
 // With reconnection, a quit drops everything that came from the simulator (a harvest in flight
 // writes nothing) and the next connection starts afresh: definitions registered again, harvests work.
 TEST_F(CollectorTest, WithReconnectionAQuitDropsTheSimulatorStateAndTheNextConnectionStartsAfresh) {
-  const auto profile =
-      std::filesystem::temp_directory_path() /
-      ("aerohub-reconnect-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  const auto profile = temporaryProfile("reconnect");
   const auto output = AirportOutput::inDataFolder(profile);
-  collector.emplace(
-      registry, state, 1, CollectorOptions{output, 1s},
-      [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
-  ASSERT_TRUE(collector->connect());
-  // Frames run until the new connection has subscribed and a sample has come.
-  ASSERT_TRUE(pump([&] {
-    host.step(1);
-    return state.ownAircraftMessage.get() != "No Data";
-  }));
-  queueAi({900000});  // never answered: its slot stays taken
-  ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+  reconnectingWithAnAiRequestInFlight(output);
 
   state.facilityRequests.requestAirport("KCVR");
   ASSERT_EQ(collector->pass(), SimCollector::Pass::Handled);  // the request goes out

@@ -49,10 +49,10 @@ class Connection {
   // is gone and everything received before has been handed out.
   HRESULT next(SIMCONNECT_RECV** message, DWORD* size);
   // True once the host can no longer be reached; what it sent before may still be waiting.
-  bool broken() const { return !socket_.valid(); }
+  [[nodiscard]] bool broken() const { return !socket_.valid(); }
   // The answer to every call once broken: the host quit (its quit message came before the end of
   // the stream) or it went without one.
-  HRESULT gone() const;
+  [[nodiscard]] HRESULT gone() const;
 
  private:
   explicit Connection(Socket socket) : socket_(std::move(socket)) {}
@@ -60,7 +60,7 @@ class Connection {
   // Takes what the host sent before it went, then closes the socket.
   void lose();
   std::optional<std::size_t> completeMessageSize();
-  bool quitWaiting() const;
+  [[nodiscard]] bool quitWaiting() const;
 
   Socket socket_;
   bool quitSeen_ = false;  // a quit message was handed out

@@ -33,7 +33,7 @@ class Server {
   void stop(std::chrono::milliseconds deadline);
   // Resets every open session at once, as a simulator that crashed leaves them, and goes on
   // accepting; the number dropped.
-  std::size_t dropAll();
+  [[nodiscard]] std::size_t dropAll();
   std::size_t openSessions() const { return sessions_.size(); }
   // Called when the last session has closed after stop().
   std::function<void()> onDrained;

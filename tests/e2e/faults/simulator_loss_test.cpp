@@ -1,6 +1,6 @@
 // The simulator stand-in killed while it streams a large airport to the bridge.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
