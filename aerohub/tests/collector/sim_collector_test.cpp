@@ -138,6 +138,27 @@ TEST(CollectorStart, WithoutASimulatorLogsOnceAndEnds) {
   EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
 }
 
+// The simulator's open message is taken after the simulator has gone: registering on it fails
+// because the connection is gone, which is the quit that follows, not a fatal error.
+TEST(CollectorStart, ASimulatorGoneRightAfterItsOpenMessageIsAQuitNotAFatalError) {
+  LogCapture log;
+  simhost::SimHost host(manualHost());
+  useHost(host.address());
+  BridgeState state;
+  std::vector<std::string> fatalMessages;
+  SimCollector collector(
+      std::make_shared<ClientRegistry>(), state, 1, CollectorOptions{},
+      [&](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+  ASSERT_TRUE(collector.start());
+  ASSERT_TRUE(host.waitForClients(1));
+  ASSERT_EQ(host.dropClients(), 1U);
+  ASSERT_TRUE(pumpUntil([&] { return collector.pass() != SimCollector::Pass::Idle; },
+                        [&] { return state.simQuit.load(); }));
+  EXPECT_TRUE(state.simOpened.load()) << "the open message was taken";
+  EXPECT_TRUE(fatalMessages.empty()) << fatalMessages.front();
+  EXPECT_EQ(countLines(log, "the simulator connection is gone (0xC000014B)"), 1U);
+}
+
 TEST_F(CollectorTest, OpenRegistersTheOwnAircraftDefinitionAndSubscribesOncePerSecond) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"PLANE LATITUDE", "degrees"},
