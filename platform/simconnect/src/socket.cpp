@@ -20,10 +20,10 @@ bool Socket::isLoopbackV4(const std::string& host) {
 }
 
 Socket Socket::connect(const std::string& host, std::uint16_t port, int sendTimeoutSeconds) {
-  if (!native::start()) return Socket();
+  if (!native::start()) return {};
   const bool v6 = host == "::1";
   const native::Handle s = native::openStream(v6 ? AF_INET6 : AF_INET);
-  if (!native::valid(s)) return Socket();
+  if (!native::valid(s)) return {};
   Socket socket(static_cast<std::intptr_t>(s));
   int rc;
   if (v6) {
@@ -36,10 +36,10 @@ Socket Socket::connect(const std::string& host, std::uint16_t port, int sendTime
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return Socket();
+    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return {};
     rc = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   }
-  if (rc != 0) return Socket();
+  if (rc != 0) return {};
   int one = 1;
   ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
   native::setSendTimeout(s, sendTimeoutSeconds);
