@@ -84,8 +84,9 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   ASSERT_NE(library, nullptr) << ::GetLastError();
   for (const char* name :
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
-        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_TextToFile",
-        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown", "Talvox_SpeakableAtcText"}) {
+        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_LoadModelFromFile",
+        "Talvox_TextToFile", "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown",
+        "Talvox_SpeakableAtcText"}) {
     EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
   }
   ASSERT_TRUE(interceptDebugOutput(library));

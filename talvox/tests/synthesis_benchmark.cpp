@@ -51,7 +51,7 @@ double seconds(Clock::duration d) {
 
 void BM_LoadVoiceModel(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
   engine.LoadVoiceModel(id, 22050);  // the runtime setup is paid once per process
   for (auto _ : state) {
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
@@ -68,7 +68,7 @@ void BM_TextToFileParts(benchmark::State& state) {
     state.SkipWithError("built-in lexicon or configuration missing");
     return;
   }
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
   auto model = engine.findModel(engine.LoadVoiceModel(1001, 22050));
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench_parts.wav").string();
   double phonemize = 0;
@@ -127,7 +127,7 @@ void BM_TextToFile(benchmark::State& state) {
     return;
   }
   BenchPhonemes source(*phonemizer);
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
   const std::uint64_t handle = engine.LoadVoiceModel(1001, 22050);
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench.wav").string();
   double audio = 0;
