@@ -51,8 +51,12 @@ foreach(line IN LISTS _talvox_lock_lines)
   else()
     list(GET fields 1 name)
     list(GET fields 2 size)
-    file(SIZE "${TALVOX_VOICE_DIR}/${name}" actual)
-    if(NOT EXISTS "${TALVOX_VOICE_DIR}/${name}" OR NOT actual EQUAL size)
+    if(EXISTS "${TALVOX_VOICE_DIR}/${name}")
+      file(SIZE "${TALVOX_VOICE_DIR}/${name}" actual)
+    else()
+      set(actual -1)
+    endif()
+    if(NOT actual EQUAL size)
       set(_talvox_fetched_ok FALSE)
     endif()
   endif()
@@ -96,9 +100,10 @@ foreach(model 1001 1002 1007)
 endforeach()
 
 if(TALVOX_STAND_IN_VOICES)
+  list(JOIN TALVOX_STAND_IN_VOICES ", " _talvox_stand_in_text)
   message(WARNING
     "\n##############################################################################\n"
-    "Talvox voices ${TALVOX_STAND_IN_VOICES} are STAND-INS: this build makes tones, not speech.\n"
+    "Talvox voices ${_talvox_stand_in_text} are STAND-INS: this build makes tones, not speech.\n"
     "The trained voices of talvox/voices/voices.lock are not in ${TALVOX_VOICE_DIR}:\n"
     "run scripts/bootstrap where huggingface.co can be reached, then configure again.\n"
     "##############################################################################\n"
