@@ -15,6 +15,7 @@
 
 #include "config/fatal.h"
 #include "config/logger.h"
+#include "utils/text.h"
 #include "ws/accept_loop.h"
 #include "ws/origin_policy.h"
 
@@ -193,13 +194,9 @@ std::string makeClientId() {
   // One generator per thread: it is seeded from the operating system's random source.
   thread_local boost::uuids::random_generator generate;
   const boost::uuids::uuid u = generate();
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(32);
-  for (auto byte : u) {
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0xF]);
-  }
+  for (auto byte : u) appendHex(out, byte);
   return out;
 }
 
