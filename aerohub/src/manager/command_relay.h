@@ -3,6 +3,7 @@
 // The hand-off of generic "command" texts between the WebSocket layer and the command monitor.
 //
 //   WebSocket task                                 command monitor thread
+//   auto turn = co_await relay.awaitTurn(use_awaitable);
 //   if (!relay.submit(text)) reply busy;           if (auto text = relay.take()) {
 //   auto answer = co_await relay.awaitAnswer(          ... read it ...
 //       deadline, use_awaitable);                      relay.complete();
