@@ -212,8 +212,8 @@ void SimCollector::onAiData(const notification::Object& object) {
     AH_WARN("SimCollector: AI data for slot {} that holds no request, dropped", k);
     return;
   }
-  // The slots are the collector's own, so the registry is the only lock taken here.
-  registry_->lockBlocking().sendToAll(aiCraftDataMessage(*objectId, data.value()));
+  // The slots are the collector's own; the registry is locked only to copy the senders out.
+  registry_->broadcast(aiCraftDataMessage(*objectId, data.value()));
 }
 
 void SimCollector::fatal(std::string_view message) {

@@ -47,8 +47,6 @@ class SimCollector {
   // Receives what cannot go on (the process-wide handler ends the process; tests record it).
   using FatalHandler = std::function<void(std::string_view where, std::string_view message)>;
 
-  static constexpr std::size_t kAiSlotCount = AiRequestSlots::kCount;
-
   SimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, std::uint32_t facilityRequestId,
                CollectorOptions options = {}, FatalHandler fatal = {});
 

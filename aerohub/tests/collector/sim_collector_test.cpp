@@ -28,9 +28,9 @@ using testing::useHost;
 
 class RecordingSender : public ClientSender {
  public:
-  void send(std::string text) override {
+  void send(Payload text) override {
     std::lock_guard lock(mutex_);
-    texts_.push_back(std::move(text));
+    texts_.push_back(*text);
   }
   std::vector<std::string> texts() const {
     std::lock_guard lock(mutex_);
@@ -76,7 +76,7 @@ class CollectorTest : public ::testing::Test {
 
   std::shared_ptr<RecordingSender> addClient(const std::string& id) {
     auto sender = std::make_shared<RecordingSender>();
-    registry->lockBlocking().entries()[id] = ClientEntry{id, sender};
+    registry->add(ClientEntry{id, sender});
     return sender;
   }
 
