@@ -14,7 +14,7 @@ set(CMAKE_IMPORT_LIBRARY_SUFFIX ".lib")
 add_link_options(-static)
 # GCC 12 reports copies inside std::string's own operator+ and insert as overlapping at -O3, a known
 # false positive of that version that only this optimised build meets.
-add_compile_options(-Wno-restrict)
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wno-restrict>)
 # <windows.h>'s min and max macros would break std::min and numeric_limits<>::max().
 add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 
@@ -80,6 +80,15 @@ file(WRITE ${redirects}/cli11-config-version.cmake
 # found there by find_package(); onnxruntime/bin holds onnxruntime.dll and DirectML.dll.
 set(CORVANE_WINDOWS_THIRD_PARTY ${PROJECT_SOURCE_DIR}/third_party/windows)
 list(APPEND CMAKE_FIND_ROOT_PATH ${CORVANE_WINDOWS_THIRD_PARTY}/openssl ${CORVANE_WINDOWS_THIRD_PARTY}/zlib)
+# The MinGW tree holds zlib's import library too, which find_package() would take first: aerohub.exe
+# would then need a zlib1.dll that Wine has built in and Windows does not.
+set(ZLIB_USE_STATIC_LIBS ON)
+# A build folder configured before found the import library and keeps it in its cache.
+foreach(cached ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
+  if("${${cached}}" MATCHES "\\.dll\\.a$")
+    unset(${cached} CACHE)
+  endif()
+endforeach()
 
 # GoogleTest from Debian's sources, built with this compiler (it defines the GTest:: names itself).
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -146,7 +155,10 @@ function(corvane_simhost_test name target)
   set_tests_properties(${name} PROPERTIES REQUIRED_FILES ${simhost} LABELS "${S_LABELS}")
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/VersionResource.cmake)
+
 # DLLs and their import libraries go to lib/, as shared libraries do on Linux; programs stay in bin/.
+# Every program and DLL gets its version resource.
 # Called at the end of the top-level CMakeLists.txt, so it reaches every DLL of every folder.
 function(corvane_windows_layout)
   set(dirs ${PROJECT_SOURCE_DIR})
@@ -160,6 +172,9 @@ function(corvane_windows_layout)
       if(type STREQUAL "SHARED_LIBRARY")
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
                                                    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+      endif()
+      if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "EXECUTABLE")
+        corvane_version_resource(${target})
       endif()
     endforeach()
   endwhile()

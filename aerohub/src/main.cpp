@@ -32,7 +32,8 @@
 
 namespace {
 constexpr const char* kLogModule = "aerohub";
-constexpr const char* kVersion = "0.14.1.1";
+// The tree's VERSION file, through the build.
+constexpr const char* kVersion = CORVANE_VERSION;
 constexpr std::uint16_t kHttpsPort = 57699;
 constexpr std::uint16_t kHttpPort = 57698;
 
@@ -92,7 +93,8 @@ tcp::acceptor bindOrDie(asio::io_context& io, std::uint16_t port, const char* se
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes startup ends the process abnormally, which is what a failed start is.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // One runtime worker per processor.
   const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
   std::unique_ptr<asio::io_context> io;

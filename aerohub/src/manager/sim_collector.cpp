@@ -20,6 +20,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// GCC deduces the aggregate's arguments itself; clang (the lint) needs the guide.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Tries until the simulator answers: one line when the wait starts, one when it ends.
 void waitForSimulator(SimCollector& collector, std::chrono::seconds every) {

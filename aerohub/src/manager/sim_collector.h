@@ -61,9 +61,9 @@ class SimCollector {
   // Handles one notification as a pass does.
   void handle(const Notification& notification);
 
-  bool connected() const { return connection_.has_value(); }
-  const FacilityHarvest& facilities() const { return facilities_; }
-  const AiRequestSlots& aiSlots() const { return slots_; }
+  [[nodiscard]] bool connected() const { return connection_.has_value(); }
+  [[nodiscard]] const FacilityHarvest& facilities() const { return facilities_; }
+  [[nodiscard]] const AiRequestSlots& aiSlots() const { return slots_; }
 
  private:
   void aiRequestStep();

@@ -27,15 +27,15 @@ class SimConnectError {
   static SimConnectError objectMismatch(std::string actual, std::string expected);
   static SimConnectError unexpected(std::string text);
 
-  Kind kind() const { return kind_; }
+  [[nodiscard]] Kind kind() const { return kind_; }
   // The result code, exception code or receive identifier; 0 for the variants that carry texts.
-  std::int64_t code() const { return code_; }
+  [[nodiscard]] std::int64_t code() const { return code_; }
   // ObjectMismatch: the carried name; UnexpectedError: the description.
-  const std::string& text() const { return text_; }
+  [[nodiscard]] const std::string& text() const { return text_; }
   // ObjectMismatch: the name the conversion wanted.
-  const std::string& expected() const { return expected_; }
+  [[nodiscard]] const std::string& expected() const { return expected_; }
 
-  std::string toString() const;
+  [[nodiscard]] std::string toString() const;
   // A call on a connection whose simulator has gone, crashed or quit: nothing more comes from it.
   [[nodiscard]] bool connectionGone() const;
 
