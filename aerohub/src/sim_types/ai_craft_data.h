@@ -13,7 +13,8 @@
 
 namespace aerohub {
 
-// The simulator's own view of one AI aircraft. Fields are in the order of its JSON form.
+// The simulator's own view of one AI aircraft. Fields are in the order of its JSON form, which the
+// JSON writing takes from here.
 struct AiCraftData {
   static constexpr std::string_view kQualifiedName = "aerohub::sim_types::ai_craft_data::AiCraftData";
   // RawAiCraftData: eight doubles.

@@ -13,7 +13,8 @@
 
 namespace aerohub {
 
-// The user's aircraft, sampled once per second. Fields are in the order of its JSON form.
+// The user's aircraft, sampled once per second. Fields are in the order of its JSON form, which
+// the JSON writing takes from here.
 struct AirplaneData {
   static constexpr std::string_view kQualifiedName = "aerohub::sim_types::airplane_data::AirplaneData";
   // RawAirplaneData: 21 doubles, 4 int32, two 256-byte texts, packed.
