@@ -60,10 +60,10 @@ class FacilityHarvest {
   // Drops a reply in progress and the traffic request in flight.
   void abandon();
 
-  std::uint32_t requestId() const { return requestId_; }
-  bool trafficRequestInFlight() const { return trafficRequestInFlight_; }
-  const AirportCollector& collector() const { return collector_; }
-  const std::optional<ReplyTimes>& lastReply() const { return lastReply_; }
+  [[nodiscard]] std::uint32_t requestId() const { return requestId_; }
+  [[nodiscard]] bool trafficRequestInFlight() const { return trafficRequestInFlight_; }
+  [[nodiscard]] const AirportCollector& collector() const { return collector_; }
+  [[nodiscard]] const std::optional<ReplyTimes>& lastReply() const { return lastReply_; }
 
  private:
   bool registerDefinition(SimConnect& connection, std::uint32_t definitionId,
@@ -72,7 +72,8 @@ class FacilityHarvest {
   bool request(SimConnect& connection, std::uint32_t definitionId, bool& definitionNeeded,
                const std::vector<std::string>& fields, const std::string& icao);
   // The airport assembly, or in traffic mode the reduced collection's traffic assembly.
-  Result<std::filesystem::path, std::string> writeFiles(JSONCollector collection, bool trafficMode) const;
+  [[nodiscard]] Result<std::filesystem::path, std::string> writeFiles(JSONCollector collection,
+                                                                      bool trafficMode) const;
 
   FacilityRequests& requests_;
   const AirportOutput output_;

@@ -16,7 +16,7 @@ struct ZuluClock {
   std::string_view name;
   std::string_view unit;
 
-  static const void* firstMember(const AirplaneData& d) { return &d.zulu_hour; }
+  [[nodiscard]] static const void* firstMember(const AirplaneData& d) { return &d.zulu_hour; }
   static void decode(ByteReader& r, AirplaneData& d) {
     const double zulu = r.f64();
     d.zulu_hour = zuluHour(zulu);

@@ -30,7 +30,7 @@ void AirportCollector::intake(std::string_view kindName, std::span<const std::by
 }
 
 void AirportCollector::place(FacilityRecord record) {
-  std::visit([this](auto&& r) { placeRecord(std::move(r)); }, std::move(record));
+  std::visit([this](auto&& r) { placeRecord(std::forward<decltype(r)>(r)); }, std::move(record));
 }
 
 JSONCollector AirportCollector::takeCollection() {

@@ -87,8 +87,8 @@ class AirportCollector {
   // is dropped with a warn line.
   void place(FacilityRecord record);
 
-  const JSONCollector& collection() const { return collection_; }
-  const NestingState& nesting() const { return nesting_; }
+  [[nodiscard]] const JSONCollector& collection() const { return collection_; }
+  [[nodiscard]] const NestingState& nesting() const { return nesting_; }
   // Hands over the finished collection and starts an empty one.
   JSONCollector takeCollection();
 

@@ -54,7 +54,7 @@ struct Var {
                                        : std::is_same_v<M, std::string> ? kTextWidth
                                                                         : 4;
 
-  const void* firstMember(const C& o) const { return &(o.*member); }
+  [[nodiscard]] const void* firstMember(const C& o) const { return &(o.*member); }
   void decode(ByteReader& r, C& o) const {
     if constexpr (std::is_same_v<M, double>) {
       o.*member = r.f64();
