@@ -60,12 +60,12 @@ class PathCalculator {
   void buildNetwork();
 
   // The surviving nodes in creation order.
-  std::vector<TaxiPoint> points() const;
+  [[nodiscard]] std::vector<TaxiPoint> points() const;
   // The same nodes straight into a JSON array (the rawTaxiPoints value).
   void writePoints(JsonWriter& w) const;
 
   // Every node made by the first step, survivors and absorbed alike, in creation order.
-  const std::vector<std::string>& pointOrder() const { return guids_; }
+  [[nodiscard]] const std::vector<std::string>& pointOrder() const { return guids_; }
 
  private:
   template <class Visit>

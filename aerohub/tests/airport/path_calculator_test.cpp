@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <regex>
 #include <set>
@@ -222,7 +222,7 @@ TEST(PathCalculatorTest, JsonMatchesThePoints) {
 }
 
 bool sameBits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // The grouped calculator against the pairwise reference on networks full of what makes merging
