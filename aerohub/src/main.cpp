@@ -98,7 +98,7 @@ struct Bridge {
 };
 
 // The three worker threads, each detached as soon as it runs.
-void startWorkers(Bridge& bridge, CollectorOptions collector, const std::filesystem::path& configPath,
+void startWorkers(Bridge& bridge, const CollectorOptions& collector, const std::filesystem::path& configPath,
                   const Configuration& config) {
   std::thread([&bridge, collector] {
     RunSimCollector(bridge.registry, bridge.state, collector, 1);

@@ -38,8 +38,8 @@ TEST(RunCapture, ArgumentsArriveUnchangedWithoutAShell) {
   std::filesystem::current_path(dir.path(""));
   FakeMode mode("args");
   std::vector<std::string> texts(std::begin(kAwkwardTexts), std::end(kAwkwardTexts));
-  texts.push_back("Cleared to land, runway 2-7 \xE2\x9C\x88 \xC3\xA9t\xC3\xA9");  // beyond a code page
-  texts.push_back("%PATH% ^& | > out.txt");  // cmd.exe's specials, which no shell sees here
+  texts.emplace_back("Cleared to land, runway 2-7 \xE2\x9C\x88 \xC3\xA9t\xC3\xA9");  // beyond a code page
+  texts.emplace_back("%PATH% ^& | > out.txt");  // cmd.exe's specials, which no shell sees here
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const auto argv = espeakArguments(kFake, "-q \"voice\"", text);

@@ -21,7 +21,6 @@ struct Variables {
       variables::var("STATIC PITCH", "degrees", "static_pitch", &R::static_pitch),
   };
 };
-static_assert(variables::sampleWidth<Variables>() == AiCraftData::kRawSize);
 
 }  // namespace
 
@@ -30,15 +29,11 @@ AiCraftData decodeAiCraftData(std::span<const std::byte, AiCraftData::kRawSize> 
 }
 
 Result<AiCraftData, SimConnectError> toAiCraftData(const notification::Object& object) {
-  auto bytes = recordBytes(object, AiCraftData::kQualifiedName, AiCraftData::kRawSize);
-  if (!bytes) return bytes.error();
-  return decodeAiCraftData(bytes.value().first<AiCraftData::kRawSize>());
+  return variables::fromObject<Variables>(object);
 }
 
 std::string aiCraftDataJson(const AiCraftData& d) {
-  JsonWriter w;
-  variables::writeJson<Variables>(w, d);
-  return w.take();
+  return variables::json<Variables>(d);
 }
 
 std::string aiCraftDataMessage(std::uint32_t objectId, const AiCraftData& data) {

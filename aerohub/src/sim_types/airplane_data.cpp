@@ -62,7 +62,6 @@ struct Variables {
   };
 };
 static_assert(std::tuple_size_v<decltype(Variables::fields)> == 27);
-static_assert(variables::sampleWidth<Variables>() == AirplaneData::kRawSize);
 
 std::int32_t saturatingTruncate(double v) {
   if (std::isnan(v)) return 0;
@@ -90,15 +89,11 @@ AirplaneData decodeAirplaneData(std::span<const std::byte, AirplaneData::kRawSiz
 }
 
 Result<AirplaneData, SimConnectError> toAirplaneData(const notification::Object& object) {
-  auto bytes = recordBytes(object, AirplaneData::kQualifiedName, AirplaneData::kRawSize);
-  if (!bytes) return bytes.error();
-  return decodeAirplaneData(bytes.value().first<AirplaneData::kRawSize>());
+  return variables::fromObject<Variables>(object);
 }
 
 std::string airplaneDataJson(const AirplaneData& d) {
-  JsonWriter w;
-  variables::writeJson<Variables>(w, d);
-  return w.take();
+  return variables::json<Variables>(d);
 }
 
 std::string ownselfDataMessage(const AirplaneData& data) {

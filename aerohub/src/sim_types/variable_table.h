@@ -11,8 +11,8 @@
 //                                                              "latitude", &Record::latitude), ...};
 //   };
 //   variables::registerAll<Table>(connection, definitionId);
-//   Record r = variables::decode<Table>(bytes);   // bytes hold sampleWidth<Table>()
-//   variables::writeJson<Table>(writer, r);
+//   auto r = variables::fromObject<Table>(object);   // the record's name checked, then its bytes
+//   std::string text = variables::json<Table>(r.value());
 
 #include <algorithm>
 #include <array>
@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "simconnect/notification.h"
 #include "simconnect/sim_connect.h"
 #include "simconnect/sim_connect_error.h"
 #include "utils/byte_reader.h"
@@ -133,6 +134,23 @@ void writeJson(JsonWriter& w, const typename Table::Record& record) {
   w.beginObject();
   for (std::size_t i : kOrder) kWriters[i](w, record);
   w.endObject();
+}
+
+// The record a data message carries: its name checked, then its first bytes decoded.
+template <class Table>
+Result<typename Table::Record, SimConnectError> fromObject(const notification::Object& object) {
+  using R = typename Table::Record;
+  static_assert(sampleWidth<Table>() == R::kRawSize, "variable table and record size disagree");
+  auto bytes = recordBytes(object, R::kQualifiedName, R::kRawSize);
+  if (!bytes) return bytes.error();
+  return decode<Table>(bytes.value().first(R::kRawSize));
+}
+
+template <class Table>
+std::string json(const typename Table::Record& record) {
+  JsonWriter w;
+  writeJson<Table>(w, record);
+  return w.take();
 }
 
 }  // namespace aerohub::variables
