@@ -24,10 +24,6 @@ struct Variables {
 
 }  // namespace
 
-AiCraftData decodeAiCraftData(std::span<const std::byte, AiCraftData::kRawSize> raw) {
-  return variables::decode<Variables>(raw);
-}
-
 Result<AiCraftData, SimConnectError> toAiCraftData(const notification::Object& object) {
   return variables::fromObject<Variables>(object);
 }

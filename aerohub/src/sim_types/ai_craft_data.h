@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,7 +35,6 @@ struct AiCraftData {
 };
 
 Result<AiCraftData, SimConnectError> toAiCraftData(const notification::Object& object);
-AiCraftData decodeAiCraftData(std::span<const std::byte, AiCraftData::kRawSize> raw);
 
 std::string aiCraftDataJson(const AiCraftData& data);
 // {"response":"AiCraftData","object_id":<id>,"payload":<record>}

@@ -84,10 +84,6 @@ std::int32_t zuluMinute(double zuluSeconds) {
   return saturatingTruncate(std::fmod(zuluSeconds, 3600.0) / 60.0);
 }
 
-AirplaneData decodeAirplaneData(std::span<const std::byte, AirplaneData::kRawSize> raw) {
-  return variables::decode<Variables>(raw);
-}
-
 Result<AirplaneData, SimConnectError> toAirplaneData(const notification::Object& object) {
   return variables::fromObject<Variables>(object);
 }

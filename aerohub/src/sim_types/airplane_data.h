@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,7 +55,6 @@ struct AirplaneData {
 
 // The record conversion: name check, then the first 696 bytes decoded.
 Result<AirplaneData, SimConnectError> toAirplaneData(const notification::Object& object);
-AirplaneData decodeAirplaneData(std::span<const std::byte, AirplaneData::kRawSize> raw);
 
 // Hours and minutes of a zulu time in seconds since midnight, truncated toward zero and saturated to
 // 32 bits (NaN gives 0).
