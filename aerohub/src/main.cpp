@@ -130,7 +130,9 @@ void startServers(asio::io_context& io, Bridge& bridge, std::uint16_t simPort, b
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the process through std::terminate: the fatal-error handler once
+// it is installed, an abnormal end before.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // One runtime worker per processor.
   const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
   std::unique_ptr<asio::io_context> io;

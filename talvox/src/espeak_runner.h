@@ -14,7 +14,7 @@ struct CaptureLimits {
   // For the output to end, and again for the program to exit after that; then it is killed.
   std::chrono::milliseconds timeout{5000};
   // More output than this is not IPA for any text we pass: the program is killed.
-  std::size_t maxOutputBytes = 32 * 1024 * 1024;
+  std::size_t maxOutputBytes = std::size_t{32} * 1024 * 1024;
 };
 
 // Runs `argv[0]` with exactly these arguments (no shell, no search of PATH), standard input empty,

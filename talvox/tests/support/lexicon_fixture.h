@@ -57,13 +57,13 @@ class TempDir {
 
   // Writes `bytes` into the file `name` and gives its path.
   template <class Bytes>
-  std::string write(const std::string& name, const Bytes& bytes) const {
+  [[nodiscard]] std::string write(const std::string& name, const Bytes& bytes) const {
     const std::filesystem::path file = path_ / name;
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file.string();
   }
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
+  [[nodiscard]] std::string path(const std::string& name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path path_;
