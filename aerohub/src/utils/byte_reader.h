@@ -25,7 +25,7 @@ class ByteReader {
   // without one), or the empty text when those are not valid UTF-8.
   std::string text(std::size_t width);
 
-  std::size_t offset() const { return offset_; }
+  [[nodiscard]] std::size_t offset() const { return offset_; }
 
  private:
   std::uint64_t little(std::size_t width);

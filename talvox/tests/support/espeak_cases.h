@@ -35,7 +35,7 @@ inline const std::string kAwkwardTexts[] = {
     "say \"hi\"",
     "ends in a backslash\\",
     R"(slash before quote\"x)",
-    "two\\\\\"three\\\\\\",
+    R"(two\\"three\\\)",
     "-v en-gb --version",
     "--",
     "",
