@@ -14,7 +14,7 @@ constexpr const char* kLogModule = "aerohub::handlers";
 
 namespace asio = boost::asio;
 
-constexpr std::string_view kBusy = "{\"response\":\"busy\"}";
+constexpr std::string_view kBusy = R"({"response":"busy"})";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -24,21 +24,20 @@ std::string argumentAfterColon(std::string_view text) {
   return std::string(text.substr(text.find(':') + 1));
 }
 
-asio::awaitable<void> reply(HandlerContext& ctx, const std::string& id, std::string text) {
-  auto clients = co_await ctx.registry->lockAsync();
-  clients.sendTo(id, std::move(text));
+void reply(const ClientEntry& self, std::string text) {
+  if (self.sender) self.sender->send(makePayload(std::move(text)));
 }
 
-asio::awaitable<void> replay(HandlerContext& ctx, const std::string& id, const std::string& text,
-                             const std::function<Result<void, std::string>(const std::string&)>& hook) {
+void replay(const ClientEntry& self, const std::string& text,
+            const std::function<Result<void, std::string>(const std::string&)>& hook) {
   const std::string icao = argumentAfterColon(text);
   auto done = hook ? hook(icao) : Result<void, std::string>(std::string("airport replay is not available"));
   if (!done) {
     // No "JsonFacilityReady": the client sees the request unanswered, as a missing dump means.
     AH_WARN("unable to rebuild airport {} from its raw dump: {}", icao, done.error());
-    co_return;
+    return;
   }
-  co_await reply(ctx, id, "JsonFacilityReady");
+  reply(self, "JsonFacilityReady");
 }
 
 void requestAiData(BridgeState& s, std::uint32_t objectId) {
@@ -48,30 +47,30 @@ void requestAiData(BridgeState& s, std::uint32_t objectId) {
   }
 }
 
-// Hands a generic command to the command monitor and answers with its result, all under the
-// registry lock.
-asio::awaitable<void> relay(HandlerContext& ctx, const std::string& id, const std::string& text) {
-  CommandRelay& commands = ctx.state->commandRelay;
-  auto clients = co_await ctx.registry->lockAsync();
-  if (clients.entries().count(id) == 0) {
+// Hands a generic command to the command monitor and answers with its result. Relays take turns,
+// so a second one waits for the first to be answered (and is not told "busy"); nobody else waits.
+asio::awaitable<void> relay(HandlerContext& ctx, const ClientEntry& self, const std::string& text) {
+  if (!self.sender) {
     AH_WARN("Server: No Sender found");
     co_return;
   }
+  CommandRelay& commands = ctx.state->commandRelay;
+  const CommandRelay::Turn turn = co_await commands.awaitTurn(asio::use_awaitable);
   if (commands.busy()) {
-    clients.sendTo(id, std::string(kBusy));
+    reply(self, std::string(kBusy));
     co_return;
   }
   if (text.find("command") == std::string::npos) {
     std::fprintf(stdout, "Illegal message seen: %s, returning bad request message\n", text.c_str());
     std::fflush(stdout);
-    clients.sendTo(id, "bad request - ignored");
+    reply(self, "bad request - ignored");
     co_return;
   }
   commands.submit(text);
   auto answer =
       co_await commands.awaitAnswer(std::chrono::steady_clock::now() + ctx.relayTimeout, asio::use_awaitable);
   if (!answer) AH_WARN("relayed command not completed in {} ms: {}", ctx.relayTimeout.count(), text);
-  clients.sendTo(id, answer ? std::move(*answer) : std::string(CommandRelay::kNoData));
+  reply(self, answer ? std::move(*answer) : std::string(CommandRelay::kNoData));
 }
 
 }  // namespace
@@ -92,13 +91,12 @@ std::uint32_t parseAiRequestId(std::string_view text) {
   return value;
 }
 
-asio::awaitable<void> handleText(const std::string& text, const std::string& id, HandlerContext& ctx) {
+asio::awaitable<void> handleText(const std::string& text, const ClientEntry& self, HandlerContext& ctx) {
   BridgeState& s = *ctx.state;
   if (text == "GetData") {
-    auto clients = co_await ctx.registry->lockAsync();
-    clients.sendTo(id, s.ownAircraftMessage.get());
+    reply(self, s.ownAircraftMessage.get());
   } else if (text == "ping") {
-    co_await reply(ctx, id, "pong");
+    reply(self, "pong");
   } else if (text == "Quit") {
     endProcess(0);
   } else if (text == "KeyBindReload") {
@@ -106,12 +104,11 @@ asio::awaitable<void> handleText(const std::string& text, const std::string& id,
   } else if (text.find("SetFrequency:") != std::string::npos) {
     // Consumed without effect.
   } else if (startsWith(text, "FacilitiesJson:")) {
-    co_await replay(ctx, id, text, ctx.hooks.replayAirport);
+    replay(self, text, ctx.hooks.replayAirport);
   } else if (startsWith(text, "TrafficFacilitiesJson:")) {
-    co_await replay(ctx, id, text, ctx.hooks.replayTraffic);
+    replay(self, text, ctx.hooks.replayTraffic);
   } else if (text == "GetFacilitiesData") {
-    auto clients = co_await ctx.registry->lockAsync();
-    clients.sendTo(id, s.facilityRequests.takeReadyMessage().value_or("NO_FACILITY_DATA_READY"));
+    reply(self, s.facilityRequests.takeReadyMessage().value_or("NO_FACILITY_DATA_READY"));
   } else if (startsWith(text, "LoadFacilitiesData:")) {
     std::string icao = argumentAfterColon(text);
     AH_DEBUG("icao code extracted from LoadFacilitiesData is: {}", icao);
@@ -121,7 +118,7 @@ asio::awaitable<void> handleText(const std::string& text, const std::string& id,
   } else if (startsWith(text, "RequestAIInfoData:")) {
     requestAiData(s, parseAiRequestId(text));
   } else {
-    co_await relay(ctx, id, text);
+    co_await relay(ctx, self, text);
   }
 }
 

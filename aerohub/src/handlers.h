@@ -23,16 +23,18 @@ struct HandlerHooks {
 };
 
 struct HandlerContext {
+  // Where connections register; the handlers themselves reply to their own client only.
   std::shared_ptr<ClientRegistry> registry;
   BridgeState* state = nullptr;
   HandlerHooks hooks;
-  // How long a relayed command may wait for the command monitor before the client is answered
-  // without it; the registry stays locked meanwhile, so this bounds every client's stall.
+  // How long a relayed command may wait for the command monitor before its client is answered
+  // without it; relays queued behind it wait that long at most for each one ahead.
   std::chrono::milliseconds relayTimeout{5000};
 };
 
-// Applies the first rule that matches one text frame from client `id`.
-boost::asio::awaitable<void> handleText(const std::string& text, const std::string& id, HandlerContext& ctx);
+// Applies the first rule that matches one text frame from client `self`, answering on its sender.
+boost::asio::awaitable<void> handleText(const std::string& text, const ClientEntry& self,
+                                        HandlerContext& ctx);
 
 // The object id of "RequestAIInfoData:<id>": 0 for anything that is not one unsigned 32-bit number.
 std::uint32_t parseAiRequestId(std::string_view text);

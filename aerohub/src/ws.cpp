@@ -15,6 +15,7 @@
 
 #include "config/fatal.h"
 #include "config/logger.h"
+#include "utils/text.h"
 #include "ws/accept_loop.h"
 #include "ws/origin_policy.h"
 
@@ -40,7 +41,7 @@ class WsSender final : public ClientSender, public std::enable_shared_from_this<
   WsSender(std::shared_ptr<WsStream> ws, std::size_t maxQueuedBytes)
       : ws_(std::move(ws)), maxQueuedBytes_(maxQueuedBytes) {}
 
-  void send(std::string text) override {
+  void send(Payload text) override {
     asio::post(ws_->get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
       self->enqueue(std::move(text));
     });
@@ -55,16 +56,16 @@ class WsSender final : public ClientSender, public std::enable_shared_from_this<
   }
 
  private:
-  void enqueue(std::string text) {
+  void enqueue(Payload text) {
     if (closed_) return;
-    if (queuedBytes_ + text.size() > maxQueuedBytes_) {
+    if (queuedBytes_ + text->size() > maxQueuedBytes_) {
       AH_WARN("client does not read its messages ({} bytes queued); closing it", queuedBytes_);
       closed_ = true;
       queue_.clear();
       beast::get_lowest_layer(*ws_).socket().close();
       return;
     }
-    queuedBytes_ += text.size();
+    queuedBytes_ += text->size();
     queue_.push_back(std::move(text));
     if (!writing_) writeNext();
   }
@@ -73,7 +74,7 @@ class WsSender final : public ClientSender, public std::enable_shared_from_this<
     writing_ = true;
     ws_->text(true);
     ws_->async_write(
-        asio::buffer(queue_.front()),
+        asio::buffer(*queue_.front()),
         [self = shared_from_this()](boost::system::error_code ec, std::size_t) { self->written(ec); });
   }
 
@@ -87,14 +88,15 @@ class WsSender final : public ClientSender, public std::enable_shared_from_this<
       return;
     }
     if (queue_.empty()) return;  // cleared by close() while the write was in flight
-    queuedBytes_ -= queue_.front().size();
+    queuedBytes_ -= queue_.front()->size();
     queue_.pop_front();
     if (!queue_.empty() && !closed_) writeNext();
   }
 
   std::shared_ptr<WsStream> ws_;
   std::size_t maxQueuedBytes_;
-  std::deque<std::string> queue_;
+  // Shared with the other clients a broadcast reached; each entry stays alive until written.
+  std::deque<Payload> queue_;
   std::size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool closed_ = false;
@@ -164,11 +166,10 @@ asio::awaitable<void> runSession(tcp::socket socket, HandlerContext& ctx, WsLimi
   AH_INFO("establishing client connection... WebSocket");
 
   auto sender = std::make_shared<WsSender>(ws, limits.maxQueuedBytes);
-  const std::string id = makeClientId();
-  {
-    auto clients = co_await ctx.registry->lockAsync();
-    clients.entries()[id] = ClientEntry{id, sender};
-  }
+  // Replies go straight to `self`; the registry is only for those who push to every client.
+  const ClientEntry self{makeClientId(), sender};
+  const std::string& id = self.id;
+  ctx.registry->add(self);
 
   for (;;) {
     beast::flat_buffer frame;
@@ -180,13 +181,10 @@ asio::awaitable<void> runSession(tcp::socket socket, HandlerContext& ctx, WsLimi
       break;
     }
     shutdownCheck(*ctx.state);
-    if (ws->got_text()) co_await handleText(beast::buffers_to_string(frame.data()), id, ctx);
+    if (ws->got_text()) co_await handleText(beast::buffers_to_string(frame.data()), self, ctx);
   }
 
-  {
-    auto clients = co_await ctx.registry->lockAsync();
-    clients.entries().erase(id);
-  }
+  ctx.registry->remove(id);
   sender->close();
 }
 
@@ -196,13 +194,9 @@ std::string makeClientId() {
   // One generator per thread: it is seeded from the operating system's random source.
   thread_local boost::uuids::random_generator generate;
   const boost::uuids::uuid u = generate();
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(32);
-  for (auto byte : u) {
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0xF]);
-  }
+  for (auto byte : u) appendHex(out, byte);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
@@ -144,6 +145,58 @@ TEST(CommandRelay, RoundTripsAgainstARacingMonitor) {
   EXPECT_EQ(answered, 300);
 }
 
+std::future<CommandRelay::Turn> takeTurn(Runtime& rt, CommandRelay& relay) {
+  return asio::co_spawn(
+      rt.io(),
+      [&relay]() -> asio::awaitable<CommandRelay::Turn> {
+        co_return co_await relay.awaitTurn(asio::use_awaitable);
+      },
+      asio::use_future);
+}
+
+TEST(CommandRelay, RelaysTakeTurnsOneAtATimeInOrderOfArrival) {
+  Runtime rt(3);
+  CommandRelay relay;
+  auto first = takeTurn(rt, relay);
+  ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+  std::optional<CommandRelay::Turn> held(first.get());
+
+  // One strand starts the waiters in this order; each holds its turn across a suspension.
+  auto strand = asio::make_strand(rt.io());
+  std::mutex m;
+  std::vector<int> order;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::future<void>> done;
+  done.reserve(4);
+  for (int i = 0; i < 4; ++i) {
+    done.push_back(asio::co_spawn(
+        strand,
+        [&, i]() -> asio::awaitable<void> {
+          const CommandRelay::Turn turn = co_await relay.awaitTurn(asio::use_awaitable);
+          if (inside.fetch_add(1) != 0) overlapped = true;
+          {
+            std::lock_guard lock(m);
+            order.push_back(i);
+          }
+          asio::steady_timer pause(rt.io(), 20ms);  // on the plain executor: others may run meanwhile
+          co_await pause.async_wait(asio::use_awaitable);
+          inside.fetch_sub(1);
+        },
+        asio::use_future));
+  }
+  std::this_thread::sleep_for(100ms);
+  {
+    std::lock_guard lock(m);
+    EXPECT_TRUE(order.empty()) << "nobody's turn while the first is held";
+  }
+  held.reset();
+  for (auto& d : done) ASSERT_EQ(d.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_EQ(takeTurn(rt, relay).wait_for(5s), std::future_status::ready) << "free again";
+}
+
 TEST(AiRequestQueue, IdsGoToAnOpenQueueAndAreTakenWholeInOrder) {
   AiRequestQueue queue;
   EXPECT_FALSE(queue.push(7)) << "no collector to take it";
@@ -171,7 +224,7 @@ TEST(AiRequestQueue, ConcurrentProducersLoseNothing) {
   }
   std::vector<std::uint32_t> taken;
   for (const auto deadline = Clock::now() + 10s;
-       taken.size() < 2 * kPerProducer && Clock::now() < deadline;) {
+       taken.size() < std::size_t{2} * kPerProducer && Clock::now() < deadline;) {
     auto group = queue.takeAll();
     taken.insert(taken.end(), group.begin(), group.end());
   }

@@ -210,7 +210,6 @@ TEST_F(WsServerTest, RelayGivesUpWhenNoMonitorAnswers) {
   auto b = client();
   const auto started = std::chrono::steady_clock::now();
   a->send(R"({"command":"refresh"})");
-  // While the relay holds the registry, other clients' replies wait for it.
   ASSERT_TRUE(eventually([&] { return state_.commandRelay.busy(); }));
   b->send("ping");
   EXPECT_EQ(a->receive().value_or("<nothing>"), R"({"response":"no_data"})");
@@ -220,6 +219,25 @@ TEST_F(WsServerTest, RelayGivesUpWhenNoMonitorAnswers) {
   // A later command is relayed again, not answered "busy".
   runMonitor();
   EXPECT_EQ(roundTrip(*a, R"({"command":"refresh"})"), "{}");
+}
+
+TEST_F(WsServerTest, NobodyElseWaitsForARelayedCommand) {
+  auto a = client();
+  auto b = client();
+  a->send(R"({"command":"refresh"})");
+  ASSERT_TRUE(eventually([&] { return state_.commandRelay.busy(); }));
+  // No monitor runs: the command stays with the relay while the others are served.
+  EXPECT_EQ(roundTrip(*b, "ping"), "pong");
+  EXPECT_EQ(roundTrip(*b, "GetData"), "No Data");
+  auto newcomer = client();
+  ASSERT_TRUE(eventually([&] { return registry_->size() == 3; }));
+  registry_->broadcast(R"({"response":"AiCraftData"})");
+  EXPECT_EQ(newcomer->receive().value_or("<nothing>"), R"({"response":"AiCraftData"})");
+  EXPECT_EQ(b->receive().value_or("<nothing>"), R"({"response":"AiCraftData"})");
+  EXPECT_TRUE(state_.commandRelay.busy()) << "the others were served while the command still waited";
+  runMonitor();
+  EXPECT_EQ(a->receive().value_or("<nothing>"), R"({"response":"AiCraftData"})");
+  EXPECT_EQ(a->receive().value_or("<nothing>"), "{}");
 }
 
 TEST_F(WsServerTest, BusyWhileTheMonitorStillHoldsAnAbandonedCommand) {
@@ -240,12 +258,45 @@ TEST_F(WsServerTest, BroadcastReachesEveryClientAndNotTheGone) {
   auto a = client();
   auto b = client();
   auto gone = client();
-  ASSERT_TRUE(eventually([&] { return registry_->lockBlocking().entries().size() == 3; }));
+  ASSERT_TRUE(eventually([&] { return registry_->size() == 3; }));
   gone->close();
-  ASSERT_TRUE(eventually([&] { return registry_->lockBlocking().entries().size() == 2; }));
-  BroadcastText(R"({"response":"MicState","state":"on"})", *registry_);
+  ASSERT_TRUE(eventually([&] { return registry_->size() == 2; }));
+  registry_->broadcast(R"({"response":"MicState","state":"on"})");
   EXPECT_EQ(a->receive().value_or(""), R"({"response":"MicState","state":"on"})");
   EXPECT_EQ(b->receive().value_or(""), R"({"response":"MicState","state":"on"})");
+}
+
+class RecordingSender : public ClientSender {
+ public:
+  explicit RecordingSender(std::function<void()> onSend = {}) : onSend_(std::move(onSend)) {}
+  void send(Payload text) override {
+    received.push_back(std::move(text));
+    if (onSend_) onSend_();
+  }
+  std::vector<Payload> received;
+
+ private:
+  std::function<void()> onSend_;
+};
+
+TEST(ClientRegistryTest, ABroadcastSharesOneTextAndSendsOutsideTheLock) {
+  ClientRegistry registry;
+  auto a = std::make_shared<RecordingSender>();
+  // A sender that reaches back into the registry, as a closing connection does: this would
+  // deadlock if the registry were still locked while it sends.
+  auto leaving = std::make_shared<RecordingSender>([&registry] { registry.remove("leaving"); });
+  registry.add({"a", a});
+  registry.add({"leaving", leaving});
+  registry.add({"no sender", nullptr});
+  registry.broadcast("first");
+  ASSERT_EQ(a->received.size(), 1U);
+  ASSERT_EQ(leaving->received.size(), 1U);
+  EXPECT_EQ(a->received[0], leaving->received[0]) << "one payload for every client";
+  EXPECT_EQ(*a->received[0], "first");
+  EXPECT_EQ(registry.size(), 2U);
+  registry.broadcast("second");
+  EXPECT_EQ(a->received.size(), 2U);
+  EXPECT_EQ(leaving->received.size(), 1U) << "a removed client gets nothing more";
 }
 
 TEST_F(WsServerTest, ClientIdsAreRandomUuidHex) {
@@ -340,12 +391,11 @@ TEST(WsLimitsTest, AClientThatNeverReadsIsClosedPastItsQueueCap) {
   std::thread worker([&] { io.run(); });
   WsTestClient sleeper;
   ASSERT_TRUE(sleeper.connect(port));
-  ASSERT_TRUE(eventually([&] { return registry->lockBlocking().entries().size() == 1; }));
-  const std::string chunk(64 << 10, 'x');
+  ASSERT_TRUE(eventually([&] { return registry->size() == 1; }));
+  const Payload chunk = makePayload(std::string(64 << 10, 'x'));
   // Far more than the socket buffers and the cap hold together; the sleeper never reads.
-  for (int i = 0; i < 2000 && !registry->lockBlocking().entries().empty(); ++i)
-    BroadcastText(chunk, *registry);
-  EXPECT_TRUE(eventually([&] { return registry->lockBlocking().entries().empty(); }, 10s))
+  for (int i = 0; i < 2000 && registry->size() != 0; ++i) registry->broadcast(chunk);
+  EXPECT_TRUE(eventually([&] { return registry->size() == 0; }, 10s))
       << "the server must drop a client that lets its queue grow without bound";
   io.stop();
   worker.join();

@@ -29,10 +29,15 @@ bool Connection::close() {
   return true;
 }
 
+bool Connection::check(HRESULT result) {
+  if (result == simconnect::kStatusPipeBroken || result == simconnect::kStatusPipeDisconnected) close();
+  return succeeded(result);
+}
+
 bool Connection::addInitialPosition() {
   if (isOpen() && initialPositionAdded_) return true;
   const Datum& datum = initialPositionDefinition().datums.front();
-  initialPositionAdded_ = succeeded(SimConnect_AddToDataDefinition(
+  initialPositionAdded_ = check(SimConnect_AddToDataDefinition(
       handle(), kDefInitialPosition, datum.name, datum.units, datum.type, 0.0f, SIMCONNECT_UNUSED));
   return initialPositionAdded_;
 }
@@ -45,20 +50,19 @@ void Connection::addDefinition(const DataDefinition& definition) {
 }
 
 bool Connection::transmit(std::uint32_t objectId, ClientEvent event, std::uint32_t data) {
-  return succeeded(SimConnect_TransmitClientEvent(handle(), objectId, event, data, 0,
-                                                  SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY));
+  return check(SimConnect_TransmitClientEvent(handle(), objectId, event, data, 0,
+                                              SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY));
 }
 
 bool Connection::write(DefinitionId definition, std::uint32_t objectId, const void* block, std::size_t size) {
   // The interface takes a mutable pointer but only reads the block.
-  return succeeded(SimConnect_SetDataOnSimObject(handle(), definition, objectId,
-                                                 SIMCONNECT_DATA_SET_FLAG_DEFAULT, 0,
-                                                 static_cast<DWORD>(size), const_cast<void*>(block)));
+  return check(SimConnect_SetDataOnSimObject(handle(), definition, objectId, SIMCONNECT_DATA_SET_FLAG_DEFAULT,
+                                             0, static_cast<DWORD>(size), const_cast<void*>(block)));
 }
 
 bool Connection::request(RequestId request, DefinitionId definition, std::uint32_t objectId,
                          SIMCONNECT_PERIOD period, SIMCONNECT_DATA_REQUEST_FLAG flags) {
-  return succeeded(
+  return check(
       SimConnect_RequestDataOnSimObject(handle(), request, definition, objectId, period, flags, 0, 0, 0));
 }
 

@@ -9,6 +9,7 @@
 
 #include "catalogue.h"
 #include "simconnect_api.h"
+#include "simconnect_limits.h"
 
 namespace skyherd {
 
@@ -34,6 +35,10 @@ class Connection {
   bool write(DefinitionId definition, std::uint32_t objectId, const void* block, std::size_t size);
   bool request(RequestId request, DefinitionId definition, std::uint32_t objectId, SIMCONNECT_PERIOD period,
                SIMCONNECT_DATA_REQUEST_FLAG flags = SIMCONNECT_DATA_REQUEST_FLAG_DEFAULT);
+
+  // True for success. A result saying that the simulator has gone (crashed or quit) closes the
+  // connection, so that the next open makes a new one.
+  bool check(HRESULT result);
 
  private:
   struct Closer {

@@ -199,7 +199,8 @@ std::int32_t dispatchNext(Library& library) {
   if (!connection.isOpen()) return SKYHERD_NO_MESSAGE;
   SIMCONNECT_RECV* message = nullptr;
   DWORD size = 0;
-  if (!succeeded(SimConnect_GetNextDispatch(connection.handle(), &message, &size)) || message == nullptr) {
+  if (!connection.check(SimConnect_GetNextDispatch(connection.handle(), &message, &size)) ||
+      message == nullptr) {
     return SKYHERD_NO_MESSAGE;
   }
   const StoreOutcome outcome =

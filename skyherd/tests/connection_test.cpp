@@ -185,16 +185,45 @@ TEST_F(ConnectionTest, ExceptionsAreTakenAndChangeNothing) {
   EXPECT_EQ(api().getPlaneAlt(static_cast<std::int32_t>(object)), altitude);
 }
 
-TEST_F(ConnectionTest, AfterTheSimulatorQuitsSendsFailUntilReopened) {
+TEST_F(ConnectionTest, AfterTheSimulatorQuitsTheConnectionCountsAsClosed) {
   open();
   host().quit();
   ASSERT_TRUE(host().waitUntilQuit(5s));
-  // Only the quit message is left to take.
+  // Only the quit message is left to take; the take after it finds the connection gone.
   EXPECT_TRUE(pumpUntil([&] { return lastResult() == 0; }));
-  EXPECT_TRUE(pumpUntil([&] { return api().setGearUp(1) == 1; }));
-  EXPECT_EQ(api().openSimConnect(), 0);  // the dead connection is kept until closed
-  EXPECT_EQ(api().closeSimConnect(), 0);
-  EXPECT_EQ(api().openSimConnect(), -1);
+  pumpUntil([] { return false; }, 200ms);
+  EXPECT_EQ(lastResult(), -1);
+  EXPECT_EQ(api().setGearUp(1), 1);
+  EXPECT_EQ(api().closeSimConnect(), -1) << "already closed";
+  EXPECT_EQ(api().openSimConnect(), -1) << "a new connection, and no simulator to take it";
+}
+
+// A simulator that crashed (its connections reset, no quit message) leaves a closed connection
+// behind: openSimConnect opens and registers a new one without closeSimConnect first.
+TEST_F(ConnectionTest, AfterTheSimulatorCrashesOpenSimConnectOpensANewConnection) {
+  open();
+  const std::uint32_t object = createAircraft(5);
+  ASSERT_NE(object, 0U);
+  ASSERT_EQ(host().dropClients(), 1U);
+  pumpUntil([] { return false; }, 200ms);
+  EXPECT_EQ(lastResult(), -1);
+  EXPECT_EQ(api().getNextDispatch(), -1);
+
+  const auto reopened = mark();
+  ASSERT_EQ(api().openSimConnect(), 0);
+  ASSERT_TRUE(host().waitForClients(1));
+  settle();
+  int mappings = 0;
+  int definitions = 0;
+  for (const auto& call : sentSince(reopened)) {
+    mappings += call.function == "SimConnect_MapClientEventToSimEvent";
+    definitions += call.function == "SimConnect_AddToDataDefinition";
+  }
+  EXPECT_EQ(mappings, 38) << "the catalogue is registered on the new connection";
+  EXPECT_GT(definitions, 0);
+  EXPECT_EQ(host().clients().size(), 1U);
+  EXPECT_EQ(api().setGearUp(1), 0) << "requests go out on the new connection";
+  EXPECT_NE(createAircraft(6), 0U) << "and AI aircraft are placed";
 }
 
 TEST_F(ConnectionTest, CachesSurviveCloseAndReopenAndTheCatalogueIsRegisteredAgain) {

@@ -66,6 +66,14 @@ class Simhost {
     return std::string(host);
   }
 
+  // The one-line reply to a command.
+  std::string reply(const std::string& line) {
+    const std::string text = line + "\n";
+    if (::send(socket_, text.data(), static_cast<int>(text.size()), 0) != static_cast<int>(text.size()))
+      return {};
+    return readLine().value_or("");
+  }
+
   // The reply to "calls" or "objects": "ok N ..." and N lines.
   std::vector<std::string> list(const std::string& what) {
     const std::string text = what + "\n";
@@ -163,6 +171,10 @@ class Simhost {
     return reply;
   }
   std::vector<std::string> list(const std::string& what) { return command(what, 2); }
+  std::string reply(const std::string& line) {
+    auto lines = command(line);
+    return lines.empty() ? "" : lines.front();
+  }
 
  private:
   corvane::testing::ChildProcess process_;
@@ -229,6 +241,39 @@ TEST(EndToEnd, InjectMoveReadBackAndRemoveAgainstTheSimulatorProgram) {
   }
   EXPECT_TRUE(gone);
   EXPECT_EQ(api.getTrafficData(object).plane_altitude, 0.0);
+  EXPECT_EQ(api.closeSimConnect(), 0);
+}
+
+// A simulator that crashed leaves the library's connection closed: the next openSimConnect opens
+// and registers a new one, without closeSimConnect first.
+TEST(EndToEnd, AfterTheSimulatorCrashesOpenSimConnectOpensANewConnection) {
+  Simhost simhost;
+  ASSERT_TRUE(simhost.started());
+  ASSERT_TRUE(simhost.address().has_value());
+  // Each registration of the catalogue maps GEAR_UP once.
+  const auto registrations = [&] {
+    std::size_t n = 0;
+    for (const auto& line : simhost.list("calls"))
+      n += line.find("SimConnect_MapClientEventToSimEvent") != std::string::npos &&
+           line.find("event=GEAR_UP") != std::string::npos;
+    return n;
+  };
+  const std::size_t before = registrations();
+  SkyherdApi api(libraryPath());
+  ASSERT_EQ(api.openSimConnect(), 0);
+  for (const auto deadline = Clock::now() + 5s; registrations() == before && Clock::now() < deadline;) {
+  }
+  ASSERT_EQ(registrations(), before + 1);
+  ASSERT_EQ(simhost.reply("drop-clients"), "ok dropped 1");
+  // The open message, then the lost connection.
+  for (const auto until = Clock::now() + 500ms; Clock::now() < until;) api.getNextDispatch();
+  EXPECT_EQ(api.getNextDispatch(), -1);
+
+  ASSERT_EQ(api.openSimConnect(), 0);
+  for (const auto deadline = Clock::now() + 5s; registrations() == before + 1 && Clock::now() < deadline;) {
+  }
+  EXPECT_EQ(registrations(), before + 2) << "no new connection registered the catalogue";
+  EXPECT_TRUE(anyLineHas(simhost.list("clients"), {"CORVANEDLLSimConnection"}));
   EXPECT_EQ(api.closeSimConnect(), 0);
 }
 

@@ -22,9 +22,9 @@ class DebugCapture {
   DebugCapture& operator=(const DebugCapture&) = delete;
 
   // Each message as it was written, in order.
-  std::vector<std::string> messages() const;
+  [[nodiscard]] std::vector<std::string> messages() const;
   // Every message joined.
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
 
  private:
   friend void debugOutput(std::string_view message) noexcept;

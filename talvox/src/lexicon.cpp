@@ -8,6 +8,7 @@
 namespace talvox {
 namespace {
 
+// NOLINTNEXTLINE(modernize-use-using): only a typedef takes __extension__, which -Wpedantic needs here
 __extension__ typedef unsigned __int128 Uint128;
 
 std::uint64_t load(const char* p, std::size_t n) noexcept {
@@ -87,7 +88,7 @@ void Lexicon::insert(std::span<const std::uint32_t> offsets) {
     reserve(size_ + n);
     const std::size_t mask = slots_.size() - 1;
     std::array<std::string_view, kBatch> words;
-    std::array<std::uint64_t, kBatch> hashes;
+    std::array<std::uint64_t, kBatch> hashes{};
     for (std::size_t i = 0; i < n; ++i) {
       words[i] = entryAt(offsets[i]).word;
       hashes[i] = hashWord(words[i]);

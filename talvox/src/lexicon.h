@@ -30,11 +30,11 @@ class Lexicon {
   // Adds the entries that start at these offsets in the bytes, in order; a word seen again takes the
   // newer entry. Hashing a batch first lets the table's cache misses overlap.
   void insert(std::span<const std::uint32_t> offsets);
-  std::optional<std::string_view> find(std::string_view word) const noexcept;
+  [[nodiscard]] std::optional<std::string_view> find(std::string_view word) const noexcept;
 
-  std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
   // Bytes held by the table itself (the slots), not by the entries it refers to.
-  std::size_t tableBytes() const noexcept { return slots_.size() * sizeof(Slot); }
+  [[nodiscard]] std::size_t tableBytes() const noexcept { return slots_.size() * sizeof(Slot); }
 
  private:
   struct Slot {
@@ -46,7 +46,7 @@ class Lexicon {
     std::string_view ipa;
   };
 
-  Entry entryAt(std::uint32_t offset) const noexcept;
+  [[nodiscard]] Entry entryAt(std::uint32_t offset) const noexcept;
   void growTo(std::size_t capacity);
   void place(std::uint32_t offset, std::string_view word, std::uint64_t hash);
 

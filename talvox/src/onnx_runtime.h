@@ -33,7 +33,7 @@ const OrtApi& api();
 class RuntimeError : public std::runtime_error {
  public:
   RuntimeError(const std::string& message, OrtErrorCode code) : std::runtime_error(message), code_(code) {}
-  OrtErrorCode code() const noexcept { return code_; }
+  [[nodiscard]] OrtErrorCode code() const noexcept { return code_; }
 
  private:
   OrtErrorCode code_;

@@ -212,7 +212,7 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
 
     // The tensors wrap these buffers without copying; the runtime only reads inputs.
     auto* idData = const_cast<std::int64_t*>(ids.data());
-    std::int64_t idCount = static_cast<std::int64_t>(ids.size());
+    auto idCount = static_cast<std::int64_t>(ids.size());
     std::array<float, 3> scaleData = {scales.noiseScale, scales.lengthScale, scales.noiseW};
     std::int64_t speaker = speakerId;
     const std::array<std::int64_t, 2> idShape = {1, idCount};

@@ -173,7 +173,7 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
 
   const auto samples = readWav(quiet).samples();
   const double seconds = static_cast<double>(samples.size()) / 22050.0;
-  // Sixteen words: a person takes three to seven seconds.
+  // Twelve words and two commas: a person takes three to six seconds.
   EXPECT_GT(seconds, 2.5);
   EXPECT_LT(seconds, 8.0);
   EXPECT_GT(rms(samples), 0.02) << "audible";

@@ -185,24 +185,27 @@ void BM_TextToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_TextToFile)->Arg(1001)->Arg(1002)->Arg(1007)->Unit(benchmark::kMillisecond);
 
-// Resident memory of this process in MiB, from the kernel's account.
-double residentMiB() {
+// A line of /proc/self/status in MiB ("VmRSS", "RssAnon", "RssFile").
+double statusMiB(const std::string& key) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
   }
   return -1;
 }
 
+// Resident memory before and after loading all three voices: the runtime's own copy of the weights
+// (anonymous) apart from the pages of the embedded models it read (file-backed, reclaimable).
 void printResidentMemory() {
-  const double before = residentMiB();
+  const double before = statusMiB("VmRSS");
   SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
   for (const Voice& v : kVoices) {
     if (engine.LoadVoiceModel(v.model, 22050) == 0) std::printf("voice %d did not load\n", v.model);
   }
-  const double after = residentMiB();
-  std::printf("resident memory: %.0f MiB before loading, %.0f MiB with all three voices loaded (+%.0f MiB)\n",
-              before, after, after - before);
+  std::printf(
+      "resident memory: %.0f MiB before loading, %.0f MiB with all three voices loaded "
+      "(%.0f MiB anonymous, %.0f MiB file-backed)\n",
+      before, statusMiB("VmRSS"), statusMiB("RssAnon"), statusMiB("RssFile"));
   std::fflush(stdout);
 }
 

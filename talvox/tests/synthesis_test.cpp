@@ -77,7 +77,7 @@ class FakePhonemes : public PhonemeIdSource {
     return idsFor(phrase);
   }
 
-  std::vector<std::int64_t> idsFor(const std::string& phrase) const {
+  [[nodiscard]] std::vector<std::int64_t> idsFor(const std::string& phrase) const {
     if (auto it = overrides.find(phrase); it != overrides.end()) return it->second;
     std::vector<std::int64_t> ids = {1, 0};
     for (unsigned char c : phrase) ids.insert(ids.end(), {static_cast<std::int64_t>(c % 100 + 14), 0});
@@ -301,6 +301,7 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
     }
   };
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 3; ++t) threads.emplace_back(worker, t);
   threads.emplace_back(churner);
   for (auto& th : threads) th.join();

@@ -263,8 +263,9 @@ TEST(PhonemesToIds, SpaceWithoutAnIdIsSkippedSilently) {
 TEST(IpaDecompositionTable, EntriesAndConcurrentFirstUse) {
   std::vector<std::thread> threads;
   std::vector<std::string> seen(8);
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&seen, i] { seen[i] = std::string(IpaDecompositionTable("õ").value_or("")); });
+  threads.reserve(seen.size());
+  for (std::string& slot : seen) {
+    threads.emplace_back([&slot] { slot = std::string(IpaDecompositionTable("õ").value_or("")); });
   }
   for (auto& t : threads) t.join();
   for (const auto& s : seen) EXPECT_EQ(s, "o\u0303");
@@ -276,7 +277,7 @@ TEST(IpaDecompositionTable, EntriesAndConcurrentFirstUse) {
 
 TEST(LoadConfigFile, ReadsWholeFilesOnly) {
   testing::TempDir dir;
-  const std::string text = "{\"phoneme_id_map\": {\"a\": [1]}}";
+  const std::string text = R"({"phoneme_id_map": {"a": [1]}})";
   EXPECT_EQ(LoadConfigFile(dir.write("c.json", text).c_str()), text);
   EXPECT_EQ(LoadConfigFile(dir.path("missing.json").c_str()), std::nullopt);
 }

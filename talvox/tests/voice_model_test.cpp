@@ -300,6 +300,7 @@ TEST(VoiceModel, ConcurrentLoadsRunsAndUnloads) {
   const std::uint64_t keep = engine.LoadVoiceModel(1001, 22050);
   ASSERT_NE(keep, 0U);
   std::vector<std::thread> threads;
+  threads.reserve(4);
   std::vector<int> failures(4, 0);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {

@@ -13,17 +13,19 @@ namespace talvox {
 struct ParsedWav {
   std::vector<std::uint8_t> bytes;
 
-  std::uint32_t u32(std::size_t at) const {
+  [[nodiscard]] std::uint32_t u32(std::size_t at) const {
     return static_cast<std::uint32_t>(bytes.at(at)) | static_cast<std::uint32_t>(bytes.at(at + 1)) << 8 |
            static_cast<std::uint32_t>(bytes.at(at + 2)) << 16 |
            static_cast<std::uint32_t>(bytes.at(at + 3)) << 24;
   }
-  std::uint32_t u16(std::size_t at) const {
+  [[nodiscard]] std::uint32_t u16(std::size_t at) const {
     return static_cast<std::uint32_t>(bytes.at(at)) | static_cast<std::uint32_t>(bytes.at(at + 1)) << 8;
   }
-  std::string tag(std::size_t at) const { return {reinterpret_cast<const char*>(bytes.data() + at), 4}; }
+  [[nodiscard]] std::string tag(std::size_t at) const {
+    return {reinterpret_cast<const char*>(bytes.data() + at), 4};
+  }
   // The 16-bit samples after the 44-byte header.
-  std::vector<std::int16_t> samples() const {
+  [[nodiscard]] std::vector<std::int16_t> samples() const {
     std::vector<std::int16_t> out;
     for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
       out.push_back(static_cast<std::int16_t>(u16(at)));

@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -43,7 +44,7 @@ struct StartedRig {
   BridgeHome home{wsPort, "load"};
   std::unique_ptr<ChildProcess> sim;
   std::unique_ptr<ChildProcess> bridge;
-  std::string simAddress() const { return "127.0.0.1:" + std::to_string(simPort); }
+  [[nodiscard]] std::string simAddress() const { return "127.0.0.1:" + std::to_string(simPort); }
 };
 
 // The children's standard output and error go to a file while they are started, so that their
@@ -120,7 +121,7 @@ int countLines(const std::string& text, std::initializer_list<std::string_view> 
 
 double percentile(std::vector<std::uint32_t>& sorted, double p) {
   if (sorted.empty()) return 0;
-  const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  const auto at = static_cast<std::size_t>(std::lround(p * static_cast<double>(sorted.size() - 1)));
   return sorted[std::min(at, sorted.size() - 1)] / 1000.0;
 }
 
@@ -165,6 +166,8 @@ int run(const LoadOptions& options) {
   control.rate = options.rate;
   control.clients = options.clients;
   control.aiInterval = options.aiInterval;
+  control.commandInterval = options.commandInterval;
+  const bool commanding = options.commandInterval.count() > 0;
   if (options.aiObjects > 0 && simAddress) {
     if (auto failed = traffic.start(*simAddress, options.aiObjects); !failed.empty()) {
       std::cerr << "aerohub_load: " << failed << "\n";
@@ -181,6 +184,10 @@ int run(const LoadOptions& options) {
                   ? ("paced at " + std::to_string(options.rate) + " GetData/s per client").c_str()
                   : "closed loop",
               options.threads, port);
+  if (commanding) {
+    std::printf("one more client relays a command every %lld ms\n",
+                static_cast<long long>(options.commandInterval.count()));
+  }
   std::printf("machine: %u processors, load average %s at the start\n", std::thread::hardware_concurrency(),
               loadStart.c_str());
   std::fflush(stdout);
@@ -196,12 +203,17 @@ int run(const LoadOptions& options) {
   std::vector<ClientFigures> figures(static_cast<std::size_t>(options.clients));
   std::vector<std::uint64_t> pushesPerObject(control.aiObjects.size(), 0);
   std::string requesterError;
+  CommanderFigures commander;
   for (int i = 0; i < options.clients; ++i) {
     asio::co_spawn(*runtimes[static_cast<std::size_t>(i % options.threads)],
                    runPoller(i, control, figures[static_cast<std::size_t>(i)]), asio::detached);
   }
   asio::co_spawn(*runtimes[0], runAiRequester(control, pushesPerObject, requesterError), asio::detached);
+  if (commanding) {
+    asio::co_spawn(*runtimes[options.threads > 1 ? 1 : 0], runCommander(control, commander), asio::detached);
+  }
   std::vector<std::thread> threads;
+  threads.reserve(runtimes.size());
   for (auto& r : runtimes) threads.emplace_back([&io = *r] { io.run(); });
 
   std::vector<std::string> problems;
@@ -218,7 +230,8 @@ int run(const LoadOptions& options) {
       "every client to register",
       [&] {
         return control.registered + control.connectFailures >= n &&
-               (control.requesterReady || control.requesterFailed);
+               (control.requesterReady || control.requesterFailed) &&
+               (!commanding || control.commanderReady || control.commanderFailed);
       },
       setupTime);
   if (control.connectFailures > 0) {
@@ -234,7 +247,9 @@ int run(const LoadOptions& options) {
     std::this_thread::sleep_for(options.duration);
     control.stopSending = true;
     phase(
-        "the last round trips", [&] { return control.loopsDone + control.dropped >= n; }, 30s);
+        "the last round trips",
+        [&] { return control.loopsDone + control.dropped >= n && (!commanding || control.commanderStopped); },
+        30s);
     stopped = Clock::now();
     // Every push the bridge sent has then been queued for every client, behind a pong to come.
     phase(
@@ -250,7 +265,11 @@ int run(const LoadOptions& options) {
   if (problems.empty()) {
     phase(
         "the clients to close",
-        [&] { return control.closed + control.dropped >= n && control.requesterClosed; }, 30s);
+        [&] {
+          return control.closed + control.dropped >= n && control.requesterClosed &&
+                 (!commanding || control.commanderClosed);
+        },
+        30s);
   }
   control.abandon = true;
   guards.clear();
@@ -315,6 +334,16 @@ int run(const LoadOptions& options) {
   std::printf("AI pushes per client: min %llu, max %llu received; %d clients missed some, %llu stray\n",
               static_cast<unsigned long long>(pushMin), static_cast<unsigned long long>(pushMax),
               clientsMissingPushes, static_cast<unsigned long long>(stray));
+  if (commanding) {
+    std::sort(commander.latencyUs.begin(), commander.latencyUs.end());
+    std::printf(
+        "relayed commands: %llu sent, %llu answered, %llu busy, %llu other replies; answer p50 %.1f ms, max "
+        "%.1f ms\n",
+        static_cast<unsigned long long>(commander.sent), static_cast<unsigned long long>(commander.answered),
+        static_cast<unsigned long long>(commander.busy), static_cast<unsigned long long>(commander.other),
+        percentile(commander.latencyUs, 0.50),
+        commander.latencyUs.empty() ? 0.0 : commander.latencyUs.back() / 1000.0);
+  }
   std::printf("clients: %d registered, %d could not connect, %d dropped\n", control.registered.load(),
               control.connectFailures.load(), dropped);
   if (bridgePid) {
@@ -333,7 +362,15 @@ int run(const LoadOptions& options) {
   if (wrong > 0) problems.push_back(std::to_string(wrong) + " replies that do not answer GetData");
   if (dropped > 0) problems.push_back(std::to_string(dropped) + " clients dropped");
   if (!requesterError.empty()) problems.push_back(requesterError);
-  if (control.aiRequestsSent == 0) problems.push_back("no AI request was sent");
+  if (commanding) {
+    if (!commander.error.empty()) problems.push_back(commander.error);
+    if (commander.sent == 0) problems.emplace_back("no command was relayed");
+    if (commander.answered != commander.sent) {
+      problems.push_back(std::to_string(commander.sent - commander.answered) + " of " +
+                         std::to_string(commander.sent) + " relayed commands not answered");
+    }
+  }
+  if (control.aiRequestsSent == 0) problems.emplace_back("no AI request was sent");
   if (pushesSent != control.aiRequestsSent) {
     problems.push_back(std::to_string(control.aiRequestsSent.load()) + " AI requests but " +
                        std::to_string(pushesSent) + " pushes");
@@ -341,7 +378,7 @@ int run(const LoadOptions& options) {
   if (clientsMissingPushes > 0)
     problems.push_back(std::to_string(clientsMissingPushes) + " clients missed pushes");
   if (stray > 0) problems.push_back(std::to_string(stray) + " pushes for objects nobody asked about");
-  if (rig && rig->bridge->wait(0ms)) problems.push_back("the bridge ended during the run");
+  if (rig && rig->bridge->wait(0ms)) problems.emplace_back("the bridge ended during the run");
   if (connectionErrors.value_or(0) > 0)
     problems.push_back("the bridge logged " + std::to_string(*connectionErrors) + " connection errors");
   for (const auto& f : figures) {

@@ -28,6 +28,11 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kPushPrefix = R"({"response":"AiCraftData","object_id":)";
 constexpr std::string_view kOwnAircraftPrefix = R"({"response":"OwnselfData")";
+constexpr std::string_view kCommand = R"({"command":"refresh"})";
+// The first relayed command after the bridge starts is answered "{}", every later one "no_data".
+constexpr std::string_view kFirstAnswer = "{}";
+constexpr std::string_view kLaterAnswer = R"({"response":"no_data"})";
+constexpr std::string_view kBusy = R"({"response":"busy"})";
 constexpr auto kConnectTimeout = 20s;
 constexpr auto kPhasePoll = 5ms;
 constexpr auto kRequesterSlice = 50ms;
@@ -173,6 +178,62 @@ asio::awaitable<void> runPoller(int index, RunControl& control, ClientFigures& f
   if (!co_await waitFor(control.closeNow, control)) co_return;
   co_await ws.async_close(websocket::close_code::normal, asio::redirect_error(asio::use_awaitable, ec));
   control.closed.fetch_add(1);
+}
+
+asio::awaitable<void> runCommander(RunControl& control, CommanderFigures& figures) {
+  WsStream ws(co_await asio::this_coro::executor);
+  boost::system::error_code ec;
+  ClientFigures heard;  // the pushes it reads past are not its figures
+  const auto fail = [&](const char* where) {
+    figures.error = std::string("commander ") + where + ": " + ec.message();
+    control.commanderFailed = true;
+  };
+  co_await connect(ws, control.port, ec);
+  if (!ec) co_await pingPong(ws, heard, control, ec);
+  if (ec) {
+    fail("registration");
+    control.commanderStopped = true;
+    control.commanderClosed = true;
+    co_return;
+  }
+  control.commanderReady = true;
+
+  if (co_await waitFor(control.go, control)) {
+    auto due = Clock::now();
+    while (!control.stopSending.load() && !control.abandon.load()) {
+      const auto sentAt = Clock::now();
+      co_await writeText(ws, kCommand, ec);
+      if (ec) {
+        fail("send");
+        break;
+      }
+      ++figures.sent;
+      const std::string reply = co_await readReply(ws, heard, control, ec);
+      if (ec) {
+        fail("receive");
+        break;
+      }
+      if (reply == kFirstAnswer || reply == kLaterAnswer) {
+        ++figures.answered;
+      } else if (reply == kBusy) {
+        ++figures.busy;
+      } else {
+        ++figures.other;
+      }
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt).count();
+      figures.latencyUs.push_back(
+          static_cast<std::uint32_t>(std::min<long long>(us, std::numeric_limits<std::uint32_t>::max())));
+      // An answer slower than the interval delays the next command; none is sent twice as fast.
+      due = std::max(due + control.commandInterval, Clock::now());
+      while (Clock::now() < due && !control.stopSending.load() && !control.abandon.load())
+        co_await sleepUntil(std::min(due, Clock::now() + kRequesterSlice));
+    }
+  }
+  control.commanderStopped = true;
+  if (!ec && co_await waitFor(control.closeNow, control)) {
+    co_await ws.async_close(websocket::close_code::normal, asio::redirect_error(asio::use_awaitable, ec));
+  }
+  control.commanderClosed = true;
 }
 
 asio::awaitable<void> runAiRequester(RunControl& control, std::vector<std::uint64_t>& pushesPerObject,

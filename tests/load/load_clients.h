@@ -37,6 +37,22 @@ struct RunControl {
   std::atomic<std::uint64_t> aiRequestsSent{0};
   std::atomic<std::uint64_t> aiPushesSeen{0};
   std::atomic<bool> requesterClosed{false};
+
+  // The commander, when `commandInterval` is set.
+  std::chrono::milliseconds commandInterval{0};
+  std::atomic<bool> commanderReady{false};
+  std::atomic<bool> commanderFailed{false};
+  std::atomic<bool> commanderStopped{false};  // its last command answered, or it failed
+  std::atomic<bool> commanderClosed{false};
+};
+
+struct CommanderFigures {
+  std::uint64_t sent = 0;
+  std::uint64_t answered = 0;  // "{}" or the "no_data" answer
+  std::uint64_t busy = 0;      // answered "busy", which a relay never should be
+  std::uint64_t other = 0;     // any other reply
+  std::vector<std::uint32_t> latencyUs;
+  std::string error;
 };
 
 struct ClientFigures {
@@ -53,6 +69,10 @@ struct ClientFigures {
 
 // One client polling "GetData" through every phase of `control`.
 boost::asio::awaitable<void> runPoller(int index, RunControl& control, ClientFigures& figures);
+
+// The client that relays a "command" text every `control.commandInterval`, each once the last one is
+// answered, and records how long each answer took.
+boost::asio::awaitable<void> runCommander(RunControl& control, CommanderFigures& figures);
 
 // The client that asks for AI data at the set interval and counts the pushes that result.
 boost::asio::awaitable<void> runAiRequester(RunControl& control, std::vector<std::uint64_t>& pushesPerObject,

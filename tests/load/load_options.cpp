@@ -9,7 +9,7 @@ namespace {
 
 // CLI11's ranges let NaN through; a run length or a rate must be a real number.
 CLI::Validator finiteIn(double low, double high) {
-  return CLI::Validator(
+  return {
       [low, high](std::string& text) -> std::string {
         double value = 0;
         if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < low || value > high) {
@@ -18,7 +18,7 @@ CLI::Validator finiteIn(double low, double high) {
         }
         return {};
       },
-      "NUMBER in [" + std::to_string(low) + " - " + std::to_string(high) + "]");
+      "NUMBER in [" + std::to_string(low) + " - " + std::to_string(high) + "]"};
 }
 
 }  // namespace
@@ -29,6 +29,7 @@ ParsedCommandLine parseOptions(int argc, const char* const* argv, const std::str
   o.simhostPath = programDir + "/simhost";
   double durationSeconds = 60;
   int aiIntervalMs = 250;
+  int commandIntervalMs = 0;
   int wsPort = 0;
   int bridgePid = 0;
   std::string simAddress;
@@ -52,6 +53,9 @@ ParsedCommandLine parseOptions(int argc, const char* const* argv, const std::str
       ->check(CLI::Range(0, 100));
   app.add_option("--ai-interval", aiIntervalMs, "milliseconds between \"RequestAIInfoData:\" requests")
       ->check(CLI::Range(10, 60000));
+  app.add_option("--command-interval", commandIntervalMs,
+                 "milliseconds between relayed \"command\" texts from one more client; 0 relays none")
+      ->check(CLI::Range(0, 60000));
   app.add_option("--aerohub", o.aerohubPath, "the bridge program");
   app.add_option("--simhost", o.simhostPath, "the simulator stand-in");
   auto* port = app.add_option("--ws-port", wsPort,
@@ -78,6 +82,7 @@ ParsedCommandLine parseOptions(int argc, const char* const* argv, const std::str
   }
   o.duration = std::chrono::milliseconds(static_cast<long long>(durationSeconds * 1000));
   o.aiInterval = std::chrono::milliseconds(aiIntervalMs);
+  o.commandInterval = std::chrono::milliseconds(commandIntervalMs);
   if (app.count("--ws-port") > 0) o.wsPort = static_cast<std::uint16_t>(wsPort);
   if (app.count("--bridge-pid") > 0) o.bridgePid = bridgePid;
   if (app.count("--sim") > 0) o.simAddress = simAddress;

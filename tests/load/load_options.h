@@ -16,6 +16,8 @@ struct LoadOptions {
   int threads = 2;
   int aiObjects = 3;
   std::chrono::milliseconds aiInterval{250};
+  // One more client relays a "command" text this often; 0: none.
+  std::chrono::milliseconds commandInterval{0};
   // A bridge that is already running; otherwise the program starts a simulator and a bridge.
   std::optional<std::uint16_t> wsPort;
   std::optional<int> bridgePid;

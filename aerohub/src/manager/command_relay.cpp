@@ -52,6 +52,37 @@ bool CommandRelay::busy() const {
   return stage_ != Stage::Idle;
 }
 
+void CommandRelay::queueTurn(const asio::any_io_executor& executor, std::function<void(Turn)> resume) {
+  {
+    std::lock_guard lock(mutex_);
+    if (turnTaken_) {
+      turnWaiters_.push_back(TurnWaiter{executor, std::move(resume)});
+      return;
+    }
+    turnTaken_ = true;
+  }
+  giveTurn(TurnWaiter{executor, std::move(resume)});
+}
+
+void CommandRelay::endTurn() {
+  TurnWaiter next;
+  {
+    std::lock_guard lock(mutex_);
+    if (turnWaiters_.empty()) {
+      turnTaken_ = false;
+      return;
+    }
+    // The turn passes straight to the first waiter; it never looks free in between.
+    next = std::move(turnWaiters_.front());
+    turnWaiters_.pop_front();
+  }
+  giveTurn(std::move(next));
+}
+
+void CommandRelay::giveTurn(TurnWaiter waiter) {
+  asio::post(waiter.executor, [this, resume = std::move(waiter.resume)] { resume(Turn(this)); });
+}
+
 void CommandRelay::startWait(const asio::any_io_executor& executor, Clock::time_point deadline,
                              std::function<void(std::optional<std::string>)> resume) {
   std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 // The hand-off of generic "command" texts between the WebSocket layer and the command monitor.
 //
 //   WebSocket task                                 command monitor thread
+//   auto turn = co_await relay.awaitTurn(use_awaitable);
 //   if (!relay.submit(text)) reply busy;           if (auto text = relay.take()) {
 //   auto answer = co_await relay.awaitAnswer(          ... read it ...
 //       deadline, use_awaitable);                      relay.complete();
@@ -11,6 +12,9 @@
 // One command at a time. The waiting task resumes as soon as the monitor completes the command, or
 // at the deadline: a command the monitor has not taken by then is withdrawn, one it is working on is
 // abandoned (the relay stays busy until the monitor completes it, and nobody is answered).
+//
+// Relays take turns: a task that holds a Turn (from awaitTurn) is the only one submitting and
+// awaiting; the others wait for theirs in order of arrival, suspended, holding up nobody else.
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/associated_executor.hpp>
@@ -18,11 +22,13 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace aerohub {
 
@@ -36,6 +42,37 @@ class CommandRelay {
   CommandRelay() = default;
   CommandRelay(const CommandRelay&) = delete;
   CommandRelay& operator=(const CommandRelay&) = delete;
+
+  // A relay's turn; the next waiting relay gets its own when this one is destroyed.
+  class Turn {
+   public:
+    Turn() = default;  // holds no turn
+    Turn(Turn&& other) noexcept : relay_(std::exchange(other.relay_, nullptr)) {}
+    Turn& operator=(Turn&&) = delete;
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn() {
+      if (relay_ != nullptr) relay_->endTurn();
+    }
+
+   private:
+    friend class CommandRelay;
+    explicit Turn(CommandRelay* relay) : relay_(relay) {}
+    CommandRelay* relay_ = nullptr;
+  };
+
+  // WebSocket side: completes with a Turn once every relay that asked before has ended its own.
+  // Completions run on the caller's executor, never inside this call.
+  template <typename Token>
+  auto awaitTurn(Token&& token) {
+    return boost::asio::async_initiate<Token, void(Turn)>(
+        [this](auto handler) {
+          auto executor = boost::asio::get_associated_executor(handler);
+          auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+          queueTurn(executor, [shared](Turn turn) { (*shared)(std::move(turn)); });
+        },
+        token);
+  }
 
   // WebSocket side: hands `text` over; false while an earlier command is still with the monitor.
   bool submit(std::string text);
@@ -71,6 +108,15 @@ class CommandRelay {
     std::shared_ptr<boost::asio::steady_timer> timer;
   };
 
+  struct TurnWaiter {
+    boost::asio::any_io_executor executor;
+    std::function<void(Turn)> resume;
+  };
+
+  void queueTurn(const boost::asio::any_io_executor& executor, std::function<void(Turn)> resume);
+  void endTurn();
+  void giveTurn(TurnWaiter waiter);
+
   void startWait(const boost::asio::any_io_executor& executor, Clock::time_point deadline,
                  std::function<void(std::optional<std::string>)> resume);
   void deadlinePassed(const std::shared_ptr<boost::asio::steady_timer>& timer);
@@ -84,6 +130,9 @@ class CommandRelay {
   // The answer the next completed command receives.
   std::string response_ = "{}";
   std::optional<Waiter> waiter_;
+
+  bool turnTaken_ = false;
+  std::deque<TurnWaiter> turnWaiters_;
 };
 
 }  // namespace aerohub

@@ -8,11 +8,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 
-#include <algorithm>
-#include <cctype>
-
 #include "config/logger.h"
 #include "utils/form_codec.h"
+#include "utils/text.h"
 #include "utils/utf8.h"
 #include "ws/accept_loop.h"
 
@@ -28,12 +26,6 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t kMaxBodyBytes = 64 << 20;
 constexpr std::string_view kRelayFailure =
     "Unhandled rejection: UnityHttpError { code: 503, message: \"Endpoint not available\" }";
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 HttpResponse textReply(http::status status, unsigned version, std::string_view body) {
   HttpResponse res{status, version};
@@ -157,46 +149,15 @@ asio::awaitable<void> runTlsSession(tcp::socket socket, RelayTarget target, Rela
 }  // namespace
 
 std::string escapedBytes(std::string_view body) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "b\"";
-  for (char ch : body) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c >= 0x20 && c < 0x7F) {
-          out.push_back(ch);
-        } else {
-          out += "\\x";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-        }
-    }
-  }
+  appendEscaped(out, body, EscapeStyle::Bytes);
   out.push_back('"');
   return out;
 }
 
 std::string decodeBody(std::string_view body, std::string_view contentType) {
   std::string charset;
-  const std::string type = lower(contentType);
+  const std::string type = asciiLower(contentType);
   if (const auto at = type.find("charset="); at != std::string::npos) {
     charset = type.substr(at + 8);
     charset = charset.substr(0, charset.find_first_of("; "));

@@ -37,7 +37,7 @@ void pollHotkey(std::uint32_t key, MonitorClock::time_point& timer, const char* 
   if (!context.keys.isKeyDown(key)) return;
   const auto now = context.now();
   if (now - timer <= kHotkeyRepeat) return;
-  BroadcastText(message, context.registry);
+  context.registry.broadcast(message);
   timer = now;
 }
 
@@ -58,11 +58,11 @@ void runMonitorCycle(MonitorState& monitor, MonitorContext& context) {
   if (context.bridge.keyBindingsReloadRequested.exchange(false)) reloadKeyBindings(monitor);
 
   // While talking only the held key matters, even when a reload has unbound it.
-  if (monitor.holding) {
+  if (monitor.heldKey) {
     if (context.keys.isKeyDown(*monitor.heldKey)) return;
-    if (monitor.microphoneOn) BroadcastText(kMicrophoneOff, context.registry);
+    if (monitor.microphoneOn) context.registry.broadcast(kMicrophoneOff);
     monitor.microphoneOn = false;
-    monitor.holding = false;
+    monitor.heldKey.reset();
     return;
   }
 
@@ -73,9 +73,8 @@ void runMonitorCycle(MonitorState& monitor, MonitorContext& context) {
       case 0:
       case 1:
         if (context.keys.isKeyDown(key) && !monitor.microphoneOn) {
-          BroadcastText(kMicrophoneOn, context.registry);
+          context.registry.broadcast(kMicrophoneOn);
           monitor.microphoneOn = true;
-          monitor.holding = true;
           monitor.heldKey = key;
           return;
         }
@@ -94,14 +93,14 @@ void runMonitorCycle(MonitorState& monitor, MonitorContext& context) {
 }
 
 void runMonitorLoop(MonitorState& monitor, MonitorContext& context) {
-  while (monitor.running) {
+  for (;;) {
     std::this_thread::sleep_for(kCyclePause);
     runMonitorCycle(monitor, context);
   }
 }
 
 void RunMicrophoneMonitor(std::filesystem::path configPath, std::array<std::uint32_t, 5> keyBindings,
-                          std::shared_ptr<ClientRegistry> registry, BridgeState& state) {
+                          const std::shared_ptr<ClientRegistry>& registry, BridgeState& state) {
   auto keys = openKeyStateSource();
   MonitorContext context{*keys, *registry, state};
   auto monitor = makeMonitorState(std::move(configPath), keyBindings, context.now());

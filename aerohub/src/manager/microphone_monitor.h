@@ -15,19 +15,18 @@
 namespace aerohub {
 
 // The push-to-talk and hotkey monitor; runs on its own thread and never returns.
-void RunMicrophoneMonitor(std::filesystem::path configPath, std::array<std::uint32_t, 5> keyBindings,
-                          std::shared_ptr<ClientRegistry> registry, BridgeState& state);
+[[noreturn]] void RunMicrophoneMonitor(std::filesystem::path configPath,
+                                       std::array<std::uint32_t, 5> keyBindings,
+                                       const std::shared_ptr<ClientRegistry>& registry, BridgeState& state);
 
 using MonitorClock = std::chrono::steady_clock;
 
 // Owned by the monitor thread.
 struct MonitorState {
-  std::filesystem::path configPath;  // re-read on reload
-  bool holding = false;
-  std::optional<std::uint32_t> heldKey;  // the push-to-talk key being held
+  std::filesystem::path configPath;      // re-read on reload
+  std::optional<std::uint32_t> heldKey;  // the push-to-talk key being held, while talking
   // 0, 1: push-to-talk; 2: "ToggleOnTop"; 3: "FirstButton"; 4: polled, no action. 0 is unbound.
   std::array<std::uint32_t, 5> keyBindings{};
-  bool running = true;
   bool microphoneOn = false;  // the last microphone state sent
   MonitorClock::time_point toggleTimer;
   MonitorClock::time_point firstButtonTimer;
@@ -49,7 +48,7 @@ struct MonitorContext {
 // is invalid ends the process through fatalError.
 void runMonitorCycle(MonitorState& monitor, MonitorContext& context);
 
-// Cycles every 10 ms while `monitor.running`, which nothing clears.
-void runMonitorLoop(MonitorState& monitor, MonitorContext& context);
+// Cycles every 10 ms, for the life of the process.
+[[noreturn]] void runMonitorLoop(MonitorState& monitor, MonitorContext& context);
 
 }  // namespace aerohub

@@ -33,8 +33,7 @@ class Guarded {
 };
 
 // What the bridge's threads share, one hand-off each; whatever a single thread uses lives in that
-// thread. One instance lives for the whole process; tests make their own. Locks are never nested
-// except under the client registry (the registry first).
+// thread. One instance lives for the whole process; tests make their own. Locks are never nested.
 struct BridgeState {
   // Own-aircraft sample: replaced by the collector, read by "GetData".
   Guarded<std::string> ownAircraftMessage{"No Data"};

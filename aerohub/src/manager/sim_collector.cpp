@@ -8,6 +8,7 @@
 #include "config/logger.h"
 #include "sim_types/ai_craft_data.h"
 #include "sim_types/airplane_data.h"
+#include "sim_types/facility_record.h"
 
 namespace aerohub {
 namespace {
@@ -71,7 +72,7 @@ bool SimCollector::start(std::string_view clientName) {
 }
 
 Result<void, SimConnectError> SimCollector::connect(std::string_view clientName) {
-  auto opened = SimConnect::open(clientName);
+  auto opened = SimConnect::open(clientName, facilityKindName);
   if (!opened) return outcome::failure(opened.error());
   connection_.emplace(std::move(opened).value());
   facilities_.connectionOpened();
@@ -85,6 +86,7 @@ SimCollector::Pass SimCollector::pass() {
   facilities_.requestStep(*connection_);
   aiRequestStep();
   auto next = connection_->getNextDispatch();
+  if (!next && next.error().connectionGone()) return onConnectionGone(next.error());
   if (!next) {
     AH_WARN("SimCollector: error seen from dispatch: {}", next.error().toString());
     return Pass::Handled;
@@ -136,13 +138,30 @@ void SimCollector::aiRequestStep() {
 void SimCollector::onOpen() {
   state_.simOpened.exchange(true);
   auto registered = registerOwnAircraft(*connection_);
-  if (!registered) {
+  // A simulator gone right after its open message is found by the next dispatch, like any other.
+  if (!registered && !registered.error().connectionGone()) {
     fatal("unable to register the own-aircraft definition: " + registered.error().toString());
   }
 }
 
 void SimCollector::onQuit() {
   AH_WARN("Flight sim quit!");
+  simulatorQuit();
+}
+
+SimCollector::Pass SimCollector::onConnectionGone(const SimConnectError& error) {
+  // After the quit message the end of its connection is expected; without one, it is the quit.
+  if (!state_.simQuit.load()) {
+    AH_WARN("SimCollector: the simulator connection is gone (0x{:08X}), taken as the simulator's quit",
+            static_cast<std::uint32_t>(error.code()));
+    simulatorQuit();
+  }
+  // Nothing more comes from it: the loop idles, or waits for the next simulator.
+  connection_.reset();
+  return std::exchange(lost_, false) ? Pass::Lost : Pass::Idle;
+}
+
+void SimCollector::simulatorQuit() {
   if (options_.reconnectEvery) {
     dropSimulator();
     lost_ = true;
@@ -190,8 +209,8 @@ void SimCollector::onAiData(const notification::Object& object) {
     AH_WARN("SimCollector: AI data for slot {} that holds no request, dropped", k);
     return;
   }
-  // The slots are the collector's own, so the registry is the only lock taken here.
-  registry_->lockBlocking().sendToAll(aiCraftDataMessage(*objectId, data.value()));
+  // The slots are the collector's own; the registry is locked only to copy the senders out.
+  registry_->broadcast(aiCraftDataMessage(*objectId, data.value()));
 }
 
 void SimCollector::fatal(std::string_view message) {

@@ -41,13 +41,11 @@ class SimCollector {
   enum class Pass {
     Handled,  // a message was taken (or a dispatch error seen): go on at once
     Idle,     // nothing waited
-    Lost,     // reconnecting only: the simulator quit, and what came from it has been dropped
+    Lost,     // reconnecting only: the simulator quit or crashed, and what came from it has been dropped
   };
 
   // Receives what cannot go on (the process-wide handler ends the process; tests record it).
   using FatalHandler = std::function<void(std::string_view where, std::string_view message)>;
-
-  static constexpr std::size_t kAiSlotCount = AiRequestSlots::kCount;
 
   SimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, std::uint32_t facilityRequestId,
                CollectorOptions options = {}, FatalHandler fatal = {});
@@ -71,6 +69,11 @@ class SimCollector {
   void aiRequestStep();
   void onOpen();
   void onQuit();
+  // The link reports the connection gone (the simulator crashed, or its quit message came before).
+  Pass onConnectionGone(const SimConnectError& error);
+  // What a quit does: the bridge ends at the next client frame, or, reconnecting, the simulator's
+  // state is dropped.
+  void simulatorQuit();
   // Forgets the simulator: the connection, requests in flight, the harvest in progress and the
   // last own-aircraft sample.
   void dropSimulator();

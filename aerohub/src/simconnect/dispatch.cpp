@@ -7,7 +7,6 @@
 #include <string>
 
 #include "config/logger.h"
-#include "sim_types/facility_record.h"
 #include "simconnect_api.h"
 
 namespace aerohub {
@@ -36,7 +35,7 @@ SimConnectError tooShort(std::size_t size, std::uint32_t receiveId) {
 
 }  // namespace
 
-DispatchResult decodeDispatch(std::span<const std::byte> message) {
+DispatchResult decodeDispatch(std::span<const std::byte> message, FacilityKindNames kindNames) {
   if (message.size() < kHeaderSize) return tooShort(message.size(), 0);
   const std::uint32_t id = u32At(message, 8);
   switch (id) {
@@ -75,7 +74,7 @@ DispatchResult decodeDispatch(std::span<const std::byte> message) {
     case SIMCONNECT_RECV_ID_FACILITY_DATA: {
       if (message.size() < kDataOffset) return tooShort(message.size(), id);
       const std::uint32_t type = u32At(message, kFacilityTypeOffset);
-      const auto kind = facilityKindName(type);
+      const auto kind = kindNames(type);
       if (!kind) {
         std::printf("Unable to convert recv id facility data_type: %u into Facility or Runway\n", type);
         std::fflush(stdout);

@@ -48,7 +48,8 @@ SIMCONNECT_PERIOD periodValue(Period period) {
 
 }  // namespace
 
-Result<SimConnect, SimConnectError> SimConnect::open(std::string_view clientName) {
+Result<SimConnect, SimConnectError> SimConnect::open(std::string_view clientName,
+                                                     FacilityKindNames kindNames) {
   auto name = cString(clientName);
   if (!name) return name.error();
   HANDLE handle = nullptr;
@@ -56,15 +57,17 @@ Result<SimConnect, SimConnectError> SimConnect::open(std::string_view clientName
   if (result != S_OK) return SimConnectError::callFailed(result);
   if (handle == nullptr)
     return SimConnectError::unexpected("SimConnect_Open returned null pointer on success");
-  return SimConnect(handle);
+  return SimConnect(handle, kindNames);
 }
 
-SimConnect::SimConnect(SimConnect&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+SimConnect::SimConnect(SimConnect&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), kindNames_(other.kindNames_) {}
 
 SimConnect& SimConnect::operator=(SimConnect&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) SimConnect_Close(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
+    kindNames_ = other.kindNames_;
   }
   return *this;
 }
@@ -111,11 +114,15 @@ Result<void, SimConnectError> SimConnect::requestFacilityData(std::uint32_t defi
 DispatchResult SimConnect::getNextDispatch() {
   SIMCONNECT_RECV* message = nullptr;
   DWORD size = 0;
-  if (SimConnect_GetNextDispatch(handle_, &message, &size) != S_OK || message == nullptr) {
+  const HRESULT result = SimConnect_GetNextDispatch(handle_, &message, &size);
+  if (result != S_OK || message == nullptr) {
+    // A gone connection must not pass for a quiet one; any other failure is nothing waiting.
+    auto error = SimConnectError::callFailed(static_cast<std::int32_t>(result));
+    if (result != S_OK && error.connectionGone()) return error;
     return std::optional<Notification>();
   }
   // Only the bytes received are read, whatever the message claims about its own size.
-  return decodeDispatch(std::span(reinterpret_cast<const std::byte*>(message), size));
+  return decodeDispatch(std::span(reinterpret_cast<const std::byte*>(message), size), kindNames_);
 }
 
 }  // namespace aerohub

@@ -29,17 +29,22 @@ inline constexpr std::uint32_t kAiDefinitionId = 500;
 // an error (exceptions from the simulator and message kinds the link does not decode).
 using DispatchResult = Result<std::optional<Notification>, SimConnectError>;
 
+// The kind name of a facility record by its data type (the message's field at byte 24), or none for
+// a type the bridge does not request. The record modules own the names: the link only attaches
+// them, so it is given the lookup and knows no record.
+using FacilityKindNames = std::optional<std::string_view> (*)(std::uint32_t facilityDataType);
+
 // Decodes one raw message as SimConnect_GetNextDispatch hands it out (`message` is exactly the
 // bytes received). Logs the exception and unhandled-kind warn lines, traces the rest, and writes
 // the standard-output line for a facility record type without a kind name.
-DispatchResult decodeDispatch(std::span<const std::byte> message);
+DispatchResult decodeDispatch(std::span<const std::byte> message, FacilityKindNames kindNames);
 
 // The connection to the simulator, used by the collector thread only. Texts go to the API as
 // NUL-terminated strings; one holding a NUL byte fails before any call is made.
 class SimConnect {
  public:
-  // Opens the connection under `clientName`.
-  static Result<SimConnect, SimConnectError> open(std::string_view clientName);
+  // Opens the connection under `clientName`; its facility records are named by `kindNames`.
+  static Result<SimConnect, SimConnectError> open(std::string_view clientName, FacilityKindNames kindNames);
 
   SimConnect(SimConnect&& other) noexcept;
   SimConnect& operator=(SimConnect&& other) noexcept;
@@ -59,14 +64,16 @@ class SimConnect {
   Result<void, SimConnectError> requestFacilityData(std::uint32_t definitionId, std::uint32_t requestId,
                                                     std::string_view icao);
 
-  // The next message, or nothing when none waits (a failing call counts as none waiting). The
-  // spans of the notification are valid until the next call.
+  // The next message, or nothing when none waits. A connection whose simulator has gone is the
+  // error whose connectionGone() holds, on this and every later call; any other failing call counts
+  // as none waiting. The spans of the notification are valid until the next call.
   DispatchResult getNextDispatch();
 
  private:
-  explicit SimConnect(void* handle) : handle_(handle) {}
+  SimConnect(void* handle, FacilityKindNames kindNames) : handle_(handle), kindNames_(kindNames) {}
 
   void* handle_;
+  FacilityKindNames kindNames_;
 };
 
 }  // namespace aerohub

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "simconnect/notification.h"
+#include "simconnect_limits.h"
 
 namespace aerohub {
 namespace {
@@ -49,6 +50,11 @@ std::string SimConnectError::toString() const {
       return "UnexpectedError(" + inQuotes(text_) + ")";
   }
   return "UnexpectedError(\"unknown error\")";
+}
+
+bool SimConnectError::connectionGone() const {
+  return kind_ == Kind::SimConnectError &&
+         (code_ == simconnect::kStatusPipeBroken || code_ == simconnect::kStatusPipeDisconnected);
 }
 
 Result<std::span<const std::byte>, SimConnectError> recordBytes(const notification::Object& object,

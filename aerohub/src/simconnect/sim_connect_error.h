@@ -36,6 +36,8 @@ class SimConnectError {
   const std::string& expected() const { return expected_; }
 
   std::string toString() const;
+  // A call on a connection whose simulator has gone, crashed or quit: nothing more comes from it.
+  [[nodiscard]] bool connectionGone() const;
 
   bool operator==(const SimConnectError&) const = default;
 

@@ -1,16 +1,10 @@
 #include "utils/form_codec.h"
 
+#include "utils/text.h"
 #include "utils/utf8.h"
 
 namespace aerohub {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool unreserved(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -36,7 +30,6 @@ std::string formDecode(std::string_view s) {
 }
 
 std::string formEncode(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
   for (char ch : s) {
@@ -45,8 +38,7 @@ std::string formEncode(std::string_view s) {
     } else {
       const auto c = static_cast<unsigned char>(ch);
       out.push_back('%');
-      out.push_back(kHex[c >> 4U]);
-      out.push_back(kHex[c & 0xFU]);
+      appendHex(out, c, HexCase::Upper);
     }
   }
   return out;

@@ -38,7 +38,7 @@ class JsonWriter {
     return value(v);
   }
 
-  const std::string& str() const { return out_; }
+  [[nodiscard]] const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 
  private:

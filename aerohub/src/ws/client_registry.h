@@ -1,56 +1,27 @@
 #pragma once
 
-#include <utility>  // before asio: its awaitable.hpp relies on it
-
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/awaitable.hpp>
-
-#include <deque>
-#include <functional>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace aerohub {
 
-// A mutex whose waiters are suspended tasks, not blocked threads: a runtime worker waiting for it
-// goes on running other connections. Plain threads may still take it, blocking only themselves.
-class AsyncMutex {
- public:
-  class Lock {
-   public:
-    Lock() = default;
-    explicit Lock(AsyncMutex* m) : mutex_(m) {}
-    Lock(Lock&& other) noexcept : mutex_(std::exchange(other.mutex_, nullptr)) {}
-    Lock& operator=(Lock&& other) noexcept;
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    ~Lock() { release(); }
-    void release();
+// One outgoing text, never changed once made: a broadcast hands the same one to every client.
+using Payload = std::shared_ptr<const std::string>;
 
-   private:
-    AsyncMutex* mutex_ = nullptr;
-  };
-
-  boost::asio::awaitable<Lock> lockAsync();
-  Lock lockBlocking();
-
- private:
-  void unlock();
-
-  std::mutex state_;
-  bool locked_ = false;
-  // Each waiter is resumed on its own executor when the lock passes to it.
-  std::deque<std::function<void()>> waiters_;
-};
+inline Payload makePayload(std::string text) {
+  return std::make_shared<const std::string>(std::move(text));
+}
 
 // Where a connection's outgoing texts go; queuing never blocks and never fails. After the
 // connection has ended the text is dropped.
 class ClientSender {
  public:
   virtual ~ClientSender() = default;
-  virtual void send(std::string text) = 0;
+  virtual void send(Payload text) = 0;
 };
 
 struct ClientEntry {
@@ -58,34 +29,23 @@ struct ClientEntry {
   std::shared_ptr<ClientSender> sender;
 };
 
-// The connected clients, guarded by an asynchronous mutex. The map may only be touched through a
-// Locked view, which holds the lock for as long as it lives.
+// The connected clients. The lock is held only to change the map or to copy the senders out of it;
+// nothing is sent, and nobody waits for anything, while it is held.
 class ClientRegistry {
  public:
-  class Locked {
-   public:
-    Locked(AsyncMutex::Lock lock, std::map<std::string, ClientEntry>& entries)
-        : lock_(std::move(lock)), entries_(&entries) {}
-    std::map<std::string, ClientEntry>& entries() { return *entries_; }
-    // Queues `text` for client `id`; false when there is no such client or it has no sender.
-    bool sendTo(const std::string& id, std::string text);
-    // Queues a copy for every client that has a sender.
-    void sendToAll(const std::string& text);
+  void add(ClientEntry entry);
+  void remove(const std::string& id);
+  std::size_t size() const;
 
-   private:
-    AsyncMutex::Lock lock_;
-    std::map<std::string, ClientEntry>* entries_;
-  };
-
-  boost::asio::awaitable<Locked> lockAsync();
-  Locked lockBlocking();
+  // Queues the same text for every client that has a sender.
+  void broadcast(const Payload& text) const;
+  void broadcast(std::string text) const { broadcast(makePayload(std::move(text))); }
 
  private:
-  AsyncMutex mutex_;
+  std::vector<std::shared_ptr<ClientSender>> senders() const;
+
+  mutable std::mutex mutex_;
   std::map<std::string, ClientEntry> entries_;
 };
-
-// Sends `text` to every connected client; for plain threads (the monitors, the collector).
-void BroadcastText(const std::string& text, ClientRegistry& registry);
 
 }  // namespace aerohub

@@ -4,14 +4,10 @@
 #include <cctype>
 #include <string>
 
+#include "utils/text.h"
+
 namespace aerohub {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 bool isPort(std::string_view s) {
   return !s.empty() && s.size() <= 5 &&
@@ -21,7 +17,7 @@ bool isPort(std::string_view s) {
 }  // namespace
 
 bool isLoopbackAuthority(std::string_view authority) {
-  const std::string a = lower(authority);
+  const std::string a = asciiLower(authority);
   std::string_view host = a;
   std::string_view rest;
   if (!host.empty() && host.front() == '[') {
@@ -40,7 +36,7 @@ bool isLoopbackAuthority(std::string_view authority) {
 bool upgradeAllowed(std::optional<std::string_view> origin, std::optional<std::string_view> host) {
   if (host && !isLoopbackAuthority(*host)) return false;
   if (!origin) return true;
-  const std::string o = lower(*origin);
+  const std::string o = asciiLower(*origin);
   if (o == "null") return true;
   const auto sep = o.find("://");
   if (sep == std::string::npos) return false;

@@ -102,28 +102,71 @@ TEST(CollectorEndToEnd, AfterTheSimulatorQuitsTheNextFrameEndsTheBridge) {
   EXPECT_EQ(count(log, "Flight sim quit!"), 1U);
 }
 
-TEST(CollectorEndToEnd, AKilledSimulatorLeavesTheBridgeServing) {
-  SimAndBridge rig("simkilled");
-  WsTestClient client;
-  ASSERT_TRUE(client.connect(rig.wsPort()));
-  rig.firstSample(client);
-  rig.killSimulator();
-  client.send("RequestAIInfoData:5");
-  ASSERT_TRUE(eventually([&] {
-    return rig.home().log().find("SimCollector: unable to request AI data for 5") != std::string::npos;
-  }));
-  // Samples sent before the kill may still arrive until then; once it is seen, nothing replaces the last.
-  const auto answer = [&] {
+constexpr const char* kGone =
+    "SimCollector: the simulator connection is gone (0xC000014B), taken as the simulator's quit";
+
+// Two ways a simulator crashes: its process killed (the system closes the connection), or its
+// connections reset while it goes on running.
+struct Crash {
+  const char* what;
+  void (*crash)(SimAndBridge&);
+};
+const Crash kCrashes[] = {
+    {"killed", [](SimAndBridge& rig) { rig.killSimulator(); }},
+    {"connections reset", [](SimAndBridge& rig) { EXPECT_EQ(rig.control("drop-clients"), "ok dropped 1"); }},
+};
+
+// A simulator that crashes is noticed as one that quits: the next frame ends the bridge.
+TEST(CollectorEndToEnd, ACrashedSimulatorEndsTheBridgeAtTheNextFrameAsAQuitDoes) {
+  for (const Crash& c : kCrashes) {
+    SCOPED_TRACE(c.what);
+    SimAndBridge rig("simcrash");
+    WsTestClient client;
+    ASSERT_TRUE(client.connect(rig.wsPort()));
+    rig.firstSample(client);
+    c.crash(rig);
+    ASSERT_TRUE(eventually([&] { return rig.home().log().find(kGone) != std::string::npos; }, 10s))
+        << rig.home().log();
+    EXPECT_FALSE(rig.bridge().wait(200ms)) << "the bridge waits for a client's next frame";
     client.send("GetData");
-    return json::parse(client.receive().value_or(""), nullptr, /*allow_exceptions=*/false);
-  };
-  const json last = answer();
-  ASSERT_TRUE(last.is_object()) << "a sample stays";
-  EXPECT_EQ(last["response"], "OwnselfData");
-  EXPECT_EQ(answer(), last) << "the last sample stays";
-  client.send("ping");
-  EXPECT_EQ(client.receive().value_or(""), "pong");
-  EXPECT_FALSE(rig.bridge().wait(100ms)) << "still running";
+    EXPECT_EQ(rig.bridge().wait(10s), 0);
+    const auto log = rig.home().log();
+    EXPECT_EQ(count(log, kGone), 1U) << log;
+    EXPECT_EQ(count(log, "_____________________________________________________"), 1U) << log;
+    EXPECT_EQ(count(log, "************** Connection with sim has been lost, shutting down in 1 seconds"), 1U);
+    EXPECT_EQ(count(log, "Panic error"), 0U);
+  }
+}
+
+// Waiting for the simulator, a crash is a quit too: the bridge serves on without the dead
+// simulator's data and is served by the next one.
+TEST(CollectorEndToEnd, WaitingForTheSimulatorACrashedOneIsDroppedAndTheNextServes) {
+  for (const Crash& c : kCrashes) {
+    SCOPED_TRACE(c.what);
+    SimAndBridge rig("simcrashwait", true, {}, {"--wait-for-simulator", "1"});
+    WsTestClient client;
+    ASSERT_TRUE(client.connect(rig.wsPort()));
+    EXPECT_EQ(rig.firstSample(client)["response"], "OwnselfData");
+    c.crash(rig);
+    ASSERT_TRUE(eventually([&] { return rig.home().log().find(kGone) != std::string::npos; }, 10s))
+        << rig.home().log();
+    EXPECT_TRUE(eventually([&] {
+      client.send("GetData");
+      return client.receive().value_or("") == "No Data";
+    })) << "a dead simulator's sample is not served as current";
+    client.send("ping");
+    EXPECT_EQ(client.receive().value_or(""), "pong");
+    EXPECT_FALSE(rig.bridge().wait(200ms)) << "a crash does not end a waiting bridge";
+
+    if (c.crash == kCrashes[0].crash) rig.startSimulator();
+    EXPECT_TRUE(eventually(
+        [&] { return count(rig.home().log(), "SimCollector: connected to the simulator") == 2; }, 10s));
+    EXPECT_EQ(rig.firstSample(client)["response"], "OwnselfData") << "registered again on the new connection";
+    const auto log = rig.home().log();
+    EXPECT_EQ(count(log, kGone), 1U) << log;
+    EXPECT_EQ(count(log, "Connection with sim has been lost"), 0U);
+    EXPECT_EQ(count(log, "Panic error"), 0U);
+  }
 }
 
 TEST(CollectorEndToEnd, BridgeStartedBeforeTheSimulatorKeepsServing) {

@@ -7,6 +7,7 @@
 
 #include "collector/raw_message.h"
 #include "config/logger.h"
+#include "sim_types/facility_record.h"
 #include "simconnect/sim_connect.h"
 #include "support/log_capture.h"
 
@@ -24,6 +25,11 @@ struct TraceCapture : LogCapture {
   TraceCapture() { spdlog::default_logger()->set_level(spdlog::level::trace); }
 };
 
+// The link with the record modules' kind names, as the collector opens it.
+DispatchResult decode(std::span<const std::byte> message) {
+  return decodeDispatch(message, facilityKindName);
+}
+
 std::vector<std::byte> block(std::size_t n) {
   std::vector<std::byte> b(n);
   for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::byte>(i);
@@ -32,13 +38,13 @@ std::vector<std::byte> block(std::size_t n) {
 
 TEST(Dispatch, LifecycleMessagesAndTheirTraceLines) {
   TraceCapture log;
-  auto open = decodeDispatch(rawMessage(2, ByteBuilder().text("Sim", 256).u32(0).u32(0)));
+  auto open = decode(rawMessage(2, ByteBuilder().text("Sim", 256).u32(0).u32(0)));
   ASSERT_TRUE(open && open.value());
   EXPECT_TRUE(std::holds_alternative<notification::Open>(*open.value()));
-  auto quit = decodeDispatch(rawMessage(3));
+  auto quit = decode(rawMessage(3));
   ASSERT_TRUE(quit && quit.value());
   EXPECT_TRUE(std::holds_alternative<notification::Quit>(*quit.value()));
-  auto end = decodeDispatch(rawMessage(29, ByteBuilder().u32(9)));
+  auto end = decode(rawMessage(29, ByteBuilder().u32(9)));
   ASSERT_TRUE(end && end.value());
   EXPECT_TRUE(std::holds_alternative<notification::FacilityDataEnd>(*end.value()));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"trace Received SIMCONNECT_RECV_OPEN",
@@ -47,11 +53,11 @@ TEST(Dispatch, LifecycleMessagesAndTheirTraceLines) {
 
 TEST(Dispatch, MessagesThatCarryNothingForTheBridge) {
   TraceCapture log;
-  auto none = decodeDispatch(rawMessage(0));
+  auto none = decode(rawMessage(0));
   ASSERT_TRUE(none);
   EXPECT_FALSE(none.value());
   auto byTypeMessage = rawMessage(9, ByteBuilder().u32(7).u32(1).u32(300).u32(0).u32(1).u32(1).u32(1));
-  auto bt = decodeDispatch(byTypeMessage);
+  auto bt = decode(byTypeMessage);
   ASSERT_TRUE(bt);
   EXPECT_FALSE(bt.value());
   EXPECT_TRUE(log.contains("trace Received SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE"));
@@ -59,7 +65,7 @@ TEST(Dispatch, MessagesThatCarryNothingForTheBridge) {
 
 TEST(Dispatch, ExceptionBecomesAnErrorWithItsWarnLine) {
   LogCapture log;
-  auto result = decodeDispatch(rawMessage(1, ByteBuilder().u32(3).u32(7).u32(2)));
+  auto result = decode(rawMessage(1, ByteBuilder().u32(3).u32(7).u32(2)));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), SimConnectError::exception(3));
   EXPECT_EQ(result.error().toString(), "SimConnectException(3)");
@@ -73,7 +79,7 @@ TEST(Dispatch, ExceptionBecomesAnErrorWithItsWarnLine) {
 TEST(Dispatch, UnhandledKindsAreErrorsWithTheirWarnLine) {
   for (std::uint32_t id : {4U, 12U, 38U, 99U}) {
     LogCapture log;
-    auto result = decodeDispatch(rawMessage(id, ByteBuilder().u32(0).u32(0).u32(0)));
+    auto result = decode(rawMessage(id, ByteBuilder().u32(0).u32(0).u32(0)));
     ASSERT_FALSE(result) << id;
     EXPECT_EQ(result.error().toString(), "UnimplementedMessageType(" + std::to_string(id) + ")");
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning Received unhandled notification ID: " +
@@ -100,7 +106,7 @@ TEST(Dispatch, ObjectDataNamesTheRecordAndPointsAtByte40) {
   const auto payload = block(64);
   for (const auto& c : cases) {
     const auto message = objectDataMessage(c.requestId, c.definitionId, payload);
-    auto result = decodeDispatch(message);
+    auto result = decode(message);
     ASSERT_TRUE(result && result.value()) << c.requestId;
     const auto& object = std::get<notification::Object>(*result.value());
     EXPECT_EQ(object.name, c.name);
@@ -118,7 +124,7 @@ TEST(Dispatch, FacilityRecordsAreNamedByTheirType) {
   const auto payload = block(12);
   for (const auto& [type, name] : cases) {
     const auto message = facilityDataMessage(type, payload);
-    auto result = decodeDispatch(message);
+    auto result = decode(message);
     ASSERT_TRUE(result && result.value()) << type;
     const auto& record = std::get<notification::DataObject>(*result.value());
     EXPECT_EQ(record.kind, name);
@@ -131,7 +137,7 @@ TEST(Dispatch, FacilityTypeWithoutKindWritesTheStandardOutputLineAndGivesNoMessa
   LogCapture log;
   for (std::uint32_t type : {4U, 18U, 29U}) {
     ::testing::internal::CaptureStdout();
-    auto result = decodeDispatch(facilityDataMessage(type, block(8)));
+    auto result = decode(facilityDataMessage(type, block(8)));
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result) << type;
     EXPECT_FALSE(result.value());
@@ -140,27 +146,27 @@ TEST(Dispatch, FacilityTypeWithoutKindWritesTheStandardOutputLineAndGivesNoMessa
   }
   EXPECT_TRUE(log.lines().empty());
   // The next message decodes normally.
-  auto next = decodeDispatch(facilityDataMessage(1, block(68)));
+  auto next = decode(facilityDataMessage(1, block(68)));
   ASSERT_TRUE(next && next.value());
 }
 
 TEST(Dispatch, MessagesTooShortForTheirKindAreErrorsNotReads) {
   const std::vector<std::byte> tiny(11);
-  auto header = decodeDispatch(tiny);
+  auto header = decode(tiny);
   ASSERT_FALSE(header);
   EXPECT_EQ(header.error().kind(), SimConnectError::Kind::UnexpectedError);
 
   auto data = rawMessage(8, ByteBuilder().u32(333).u32(1).u32(300));  // 24 bytes, data would start at 40
-  auto shortData = decodeDispatch(data);
+  auto shortData = decode(data);
   ASSERT_FALSE(shortData);
   EXPECT_EQ(shortData.error().toString(),
             "UnexpectedError(\"message of 24 bytes is too short for receive id 8\")");
 
-  EXPECT_FALSE(decodeDispatch(rawMessage(1, ByteBuilder().u32(3))));
-  EXPECT_FALSE(decodeDispatch(rawMessage(28, ByteBuilder().u32(1).u32(1))));
+  EXPECT_FALSE(decode(rawMessage(1, ByteBuilder().u32(3))));
+  EXPECT_FALSE(decode(rawMessage(28, ByteBuilder().u32(1).u32(1))));
 
   // Exactly the header of object data: an empty block, which the record conversions refuse.
-  auto empty = decodeDispatch(objectDataMessage(333, 300, {}));
+  auto empty = decode(objectDataMessage(333, 300, {}));
   ASSERT_TRUE(empty && empty.value());
   EXPECT_TRUE(std::get<notification::Object>(*empty.value()).data.empty());
 }
@@ -187,10 +193,10 @@ TEST(Dispatch, OnlyTheWarnLinesReachTheLogFile) {
       std::filesystem::temp_directory_path() / ("aerohub-dispatch-" + std::to_string(::getpid()));
   const auto previous = spdlog::default_logger();
   ASSERT_TRUE(openLogger(dir / "corvane.log", {.console = false}));
-  (void)decodeDispatch(rawMessage(2, ByteBuilder().text("Sim", 256)));
-  (void)decodeDispatch(objectDataMessage(333, 300, block(8)));
-  (void)decodeDispatch(rawMessage(4, ByteBuilder().u32(0).u32(1).u32(2)));
-  (void)decodeDispatch(rawMessage(3));
+  (void)decode(rawMessage(2, ByteBuilder().text("Sim", 256)));
+  (void)decode(objectDataMessage(333, 300, block(8)));
+  (void)decode(rawMessage(4, ByteBuilder().u32(0).u32(1).u32(2)));
+  (void)decode(rawMessage(3));
   spdlog::default_logger()->flush();
   spdlog::set_default_logger(previous);
   std::ifstream in(dir / "corvane.log");

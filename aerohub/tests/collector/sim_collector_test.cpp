@@ -28,9 +28,9 @@ using testing::useHost;
 
 class RecordingSender : public ClientSender {
  public:
-  void send(std::string text) override {
+  void send(Payload text) override {
     std::lock_guard lock(mutex_);
-    texts_.push_back(std::move(text));
+    texts_.push_back(*text);
   }
   std::vector<std::string> texts() const {
     std::lock_guard lock(mutex_);
@@ -76,7 +76,7 @@ class CollectorTest : public ::testing::Test {
 
   std::shared_ptr<RecordingSender> addClient(const std::string& id) {
     auto sender = std::make_shared<RecordingSender>();
-    registry->lockBlocking().entries()[id] = ClientEntry{id, sender};
+    registry->add(ClientEntry{id, sender});
     return sender;
   }
 
@@ -90,6 +90,27 @@ class CollectorTest : public ::testing::Test {
       if (match(c)) out.push_back(c);
     }
     return out;
+  }
+
+  // A reconnecting collector, connected, with a sample taken and one AI request that is never
+  // answered holding slot 0.
+  void reconnectingWithAnAiRequestInFlight(const AirportOutput& output) {
+    collector.emplace(
+        registry, state, 1, CollectorOptions{output, 1s},
+        [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+    ASSERT_TRUE(collector->connect());
+    // Frames run until the new connection has subscribed and a sample has come.
+    ASSERT_TRUE(pump([&] {
+      host.step(1);
+      return state.ownAircraftMessage.get() != "No Data";
+    }));
+    queueAi({900000});
+    ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+  }
+
+  static std::filesystem::path temporaryProfile(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("aerohub-" + name + "-" + std::to_string(::getpid()) +
+                                                     "-" + std::to_string(std::random_device{}()));
   }
 
   json ownPayload() { return json::parse(state.ownAircraftMessage.get())["payload"]; }
@@ -115,6 +136,27 @@ TEST(CollectorStart, WithoutASimulatorLogsOnceAndEnds) {
   EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
   EXPECT_FALSE(state.simOpened.load());
   EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+}
+
+// The simulator's open message is taken after the simulator has gone: registering on it fails
+// because the connection is gone, which is the quit that follows, not a fatal error.
+TEST(CollectorStart, ASimulatorGoneRightAfterItsOpenMessageIsAQuitNotAFatalError) {
+  LogCapture log;
+  simhost::SimHost host(manualHost());
+  useHost(host.address());
+  BridgeState state;
+  std::vector<std::string> fatalMessages;
+  SimCollector collector(
+      std::make_shared<ClientRegistry>(), state, 1, CollectorOptions{},
+      [&](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+  ASSERT_TRUE(collector.start());
+  ASSERT_TRUE(host.waitForClients(1));
+  ASSERT_EQ(host.dropClients(), 1U);
+  ASSERT_TRUE(pumpUntil([&] { return collector.pass() != SimCollector::Pass::Idle; },
+                        [&] { return state.simQuit.load(); }));
+  EXPECT_TRUE(state.simOpened.load()) << "the open message was taken";
+  EXPECT_TRUE(fatalMessages.empty()) << fatalMessages.front();
+  EXPECT_EQ(countLines(log, "the simulator connection is gone (0xC000014B)"), 1U);
 }
 
 TEST_F(CollectorTest, OpenRegistersTheOwnAircraftDefinitionAndSubscribesOncePerSecond) {
@@ -375,28 +417,70 @@ TEST_F(CollectorTest, AfterQuitTheLoopIdlesQuietlyAndKeepsTheLastSample) {
   EXPECT_EQ(state.ownAircraftMessage.get(), last);
 }
 
-// With reconnection, a quit drops everything that came from the simulator (a harvest in flight
-// writes nothing) and the next connection starts afresh: definitions registered again, harvests work.
-TEST_F(CollectorTest, WithReconnectionAQuitDropsTheSimulatorStateAndTheNextConnectionStartsAfresh) {
-  const auto profile =
-      std::filesystem::temp_directory_path() /
-      ("aerohub-reconnect-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+// A simulator that crashes (its connection reset, no quit message) is taken as its quit: one warn
+// line with the result in hexadecimal, then what a quit does; the loop idles quietly afterwards.
+TEST_F(CollectorTest, ACrashedSimulatorIsTakenAsItsQuitWithOneWarnLine) {
+  host.step(1);
+  ASSERT_TRUE(pump([&] { return state.ownAircraftMessage.get() != "No Data"; }));
+  ASSERT_EQ(host.dropClients(), 1U);
+  ASSERT_TRUE(pumpUntil([&] { return collector->pass() != SimCollector::Pass::Idle; },
+                        [&] { return state.simQuit.load(); }));
+  EXPECT_EQ(countLines(log,
+                       "warning SimCollector: the simulator connection is gone (0xC000014B), taken as "
+                       "the simulator's quit"),
+            1U);
+  EXPECT_EQ(countLines(log, "Flight sim quit!"), 0U) << "it never said so";
+  EXPECT_TRUE(state.simOpened.load());
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+  const auto lines = log.lines().size();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle);
+  EXPECT_EQ(log.lines().size(), lines) << "logged once";
+  EXPECT_TRUE(fatalMessages.empty());
+}
+
+// With reconnection, a crash is a quit too: the simulator's state is dropped, the bridge goes on,
+// and the same host, serving again, is found by the next connection.
+TEST_F(CollectorTest, WithReconnectionACrashedSimulatorIsDroppedAndTheNextConnectionServes) {
+  const auto profile = temporaryProfile("crash");
   const auto output = AirportOutput::inDataFolder(profile);
-  collector.emplace(
-      registry, state, 1, CollectorOptions{output, 1s},
-      [this](std::string_view, std::string_view message) { fatalMessages.emplace_back(message); });
+  reconnectingWithAnAiRequestInFlight(output);
+
+  // (A harvest cut off by a crash is the end-to-end tests' affair: this host answers too fast.)
+  host.dropClients();
+  std::optional<SimCollector::Pass> pass;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        pass = collector->pass();
+        return *pass != SimCollector::Pass::Idle;
+      },
+      [&] { return pass == SimCollector::Pass::Lost; }));
+  EXPECT_FALSE(collector->connected());
+  EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");
+  EXPECT_EQ(collector->aiSlots().objectIds(), std::vector<std::uint32_t>(250, 0));
+  EXPECT_FALSE(state.aiRequestQueue.push(1)) << "no collector takes AI requests";
+  EXPECT_FALSE(state.simQuit.load()) << "the bridge does not end";
+  EXPECT_FALSE(state.simOpened.load());
+  EXPECT_EQ(countLines(log, "warning SimCollector: the simulator connection is gone (0xC000014B)"), 1U);
+
   ASSERT_TRUE(collector->connect());
-  // Frames run until the new connection has subscribed and a sample has come.
   ASSERT_TRUE(pump([&] {
     host.step(1);
     return state.ownAircraftMessage.get() != "No Data";
   }));
-  queueAi({900000});  // never answered: its slot stays taken
-  ASSERT_TRUE(pump([&] { return collector->aiSlots().objectIds()[0] == 900000; }));
+  EXPECT_TRUE(fatalMessages.empty());
+  std::filesystem::remove_all(profile);
+}
+
+// With reconnection, a quit drops everything that came from the simulator (a harvest in flight
+// writes nothing) and the next connection starts afresh: definitions registered again, harvests work.
+TEST_F(CollectorTest, WithReconnectionAQuitDropsTheSimulatorStateAndTheNextConnectionStartsAfresh) {
+  const auto profile = temporaryProfile("reconnect");
+  const auto output = AirportOutput::inDataFolder(profile);
+  reconnectingWithAnAiRequestInFlight(output);
 
   state.facilityRequests.requestAirport("KCVR");
-  ASSERT_EQ(collector->pass(), SimCollector::Pass::Handled);  // the request goes out
-  collector->handle(notification::Quit{});                    // before its reply has ended
+  collector->pass();  // the request goes out; whether a message waits by then is the host's timing
+  collector->handle(notification::Quit{});  // before its reply has ended
   EXPECT_FALSE(collector->connected());
   EXPECT_EQ(collector->pass(), SimCollector::Pass::Idle) << "no connection: nothing to do";
   EXPECT_EQ(state.ownAircraftMessage.get(), "No Data");

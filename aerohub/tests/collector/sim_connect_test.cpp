@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "collector/sim_host_helpers.h"
+#include "sim_types/facility_record.h"
 #include "simconnect/sim_connect.h"
+#include "simconnect_limits.h"
 
 namespace aerohub {
 namespace {
@@ -23,11 +25,21 @@ std::optional<Notification> nextNotification(SimConnect& link) {
   return std::nullopt;
 }
 
+// The next error, taking the notifications before it; nothing when none came in time.
+std::optional<SimConnectError> nextError(SimConnect& link) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto next = link.getNextDispatch();
+    if (!next) return next.error();
+  }
+  return std::nullopt;
+}
+
 TEST(SimConnectLink, OpensAsTheNamedClientAndClosesOnDestruction) {
   simhost::SimHost host(manualHost());
   useHost(host.address());
   {
-    auto link = SimConnect::open("Corvane");
+    auto link = SimConnect::open("Corvane", facilityKindName);
     ASSERT_TRUE(link) << link.error().toString();
     auto open = nextNotification(link.value());
     ASSERT_TRUE(open);
@@ -40,7 +52,7 @@ TEST(SimConnectLink, OpensAsTheNamedClientAndClosesOnDestruction) {
 
 TEST(SimConnectLink, OpenFailsWithTheResultWhenNoSimulatorRuns) {
   useHost(deadAddress());
-  auto link = SimConnect::open("Corvane");
+  auto link = SimConnect::open("Corvane", facilityKindName);
   ASSERT_FALSE(link);
   EXPECT_EQ(link.error(), SimConnectError::callFailed(E_FAIL));
   EXPECT_EQ(link.error().toString(), "SimConnectError(-2147467259)");
@@ -52,12 +64,12 @@ TEST(SimConnectLink, TextsWithANulByteFailBeforeAnyCall) {
   useHost(host.address());
   const auto cstringError = SimConnectError::unexpected("failed to create CString");
 
-  auto refused = SimConnect::open("Cor\0vane"sv);
+  auto refused = SimConnect::open("Cor\0vane"sv, facilityKindName);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), cstringError);
   EXPECT_FALSE(host.waitForClients(1, 100ms)) << "nothing was opened";
 
-  auto link = SimConnect::open("Corvane");
+  auto link = SimConnect::open("Corvane", facilityKindName);
   ASSERT_TRUE(link);
   ASSERT_TRUE(host.waitForClients(1));
   EXPECT_EQ(link.value().addDataVariable(7, "PLANE\0 LATITUDE"sv, "degrees", DataType::Float64).error(),
@@ -79,7 +91,7 @@ TEST(SimConnectLink, TextsWithANulByteFailBeforeAnyCall) {
 TEST(SimConnectLink, CallsCarryTheLayerValues) {
   simhost::SimHost host(manualHost());
   useHost(host.address());
-  auto opened = SimConnect::open("Corvane");
+  auto opened = SimConnect::open("Corvane", facilityKindName);
   ASSERT_TRUE(opened);
   SimConnect& link = opened.value();
 
@@ -146,20 +158,15 @@ TEST(SimConnectLink, CallsCarryTheLayerValues) {
   EXPECT_EQ(kinds, std::vector<std::string>{"FacilityData"});
 }
 
-TEST(SimConnectLink, SimulatorExceptionsArriveAsErrorsAndCallsFailAfterQuit) {
+TEST(SimConnectLink, SimulatorExceptionsArriveAsErrorsAndQuitAsANotification) {
   simhost::SimHost host(manualHost());
   useHost(host.address());
-  auto opened = SimConnect::open("Corvane");
+  auto opened = SimConnect::open("Corvane", facilityKindName);
   ASSERT_TRUE(opened);
   SimConnect& link = opened.value();
   ASSERT_TRUE(nextNotification(link));  // open
   ASSERT_TRUE(link.addDataVariable(1, "PLANE LATTITUDE", "degrees", DataType::Float64));
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  std::optional<SimConnectError> error;
-  while (!error && std::chrono::steady_clock::now() < deadline) {
-    auto next = link.getNextDispatch();
-    if (!next) error = next.error();
-  }
+  const auto error = nextError(link);
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, SimConnectError::exception(SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED));
 
@@ -168,13 +175,46 @@ TEST(SimConnectLink, SimulatorExceptionsArriveAsErrorsAndCallsFailAfterQuit) {
   ASSERT_TRUE(quit);
   EXPECT_TRUE(std::holds_alternative<notification::Quit>(*quit));
   ASSERT_TRUE(host.waitUntilQuit(5s));
-  // Afterwards: no message, never an error, and calls fail once the loss is seen.
-  auto after = link.getNextDispatch();
-  ASSERT_TRUE(after);
-  EXPECT_FALSE(after.value());
-  auto request = link.requestObjectData(1, 1, 0, Period::Once, 0, 0);
-  ASSERT_FALSE(request);
-  EXPECT_EQ(request.error(), SimConnectError::callFailed(E_FAIL));
+}
+
+// "No message" and "the connection is gone" are told apart, and how the simulator went with them.
+TEST(SimConnectLink, AGoneConnectionIsAnErrorThatSaysHowTheSimulatorWent) {
+  struct Case {
+    const char* what;
+    void (*end)(simhost::SimHost&);
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"quit", [](simhost::SimHost& host) { host.quit(); }, simconnect::kStatusPipeDisconnected},
+      {"crashed", [](simhost::SimHost& host) { host.dropClients(); }, simconnect::kStatusPipeBroken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    simhost::SimHost host(manualHost());
+    useHost(host.address());
+    auto opened = SimConnect::open("Corvane", facilityKindName);
+    ASSERT_TRUE(opened);
+    SimConnect& link = opened.value();
+    ASSERT_TRUE(nextNotification(link));  // open
+    auto quiet = link.getNextDispatch();
+    ASSERT_TRUE(quiet) << "nothing waiting is no message, not an error";
+    EXPECT_FALSE(quiet.value());
+
+    c.end(host);
+    const auto error = nextError(link);
+    ASSERT_TRUE(error) << "the loss was never reported";
+    EXPECT_EQ(*error, SimConnectError::callFailed(c.result));
+    EXPECT_TRUE(error->connectionGone());
+    auto again = link.getNextDispatch();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), *error);
+    auto request = link.requestObjectData(1, 1, 0, Period::Once, 0, 0);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error(), *error);
+  }
+  EXPECT_FALSE(SimConnectError::callFailed(E_FAIL).connectionGone());
+  EXPECT_FALSE(
+      SimConnectError::exception(static_cast<std::uint32_t>(simconnect::kStatusPipeBroken)).connectionGone());
 }
 
 }  // namespace

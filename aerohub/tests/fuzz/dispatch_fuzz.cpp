@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A copy of exactly `size` bytes, so that the sanitizer sees any read past the message.
   std::vector<std::byte> message(reinterpret_cast<const std::byte*>(data),
                                  reinterpret_cast<const std::byte*>(data) + size);
-  auto result = aerohub::decodeDispatch(message);
+  auto result = aerohub::decodeDispatch(message, aerohub::facilityKindName);
   if (!result || !result.value()) return 0;
   const auto& notification = *result.value();
   if (const auto* object = std::get_if<aerohub::notification::Object>(&notification)) {

@@ -32,7 +32,7 @@ using Texts = std::vector<std::string>;
 
 class RecordingSender : public ClientSender {
  public:
-  void send(std::string text) override { texts.push_back(std::move(text)); }
+  void send(Payload text) override { texts.push_back(*text); }
   Texts take() { return std::exchange(texts, {}); }
   Texts texts;
 };
@@ -51,7 +51,7 @@ class MicrophoneMonitorTest : public ::testing::Test {
 
   std::shared_ptr<RecordingSender> connect(const std::string& id) {
     auto sender = std::make_shared<RecordingSender>();
-    registry_.lockBlocking().entries()[id] = ClientEntry{id, sender};
+    registry_.add(ClientEntry{id, sender});
     return sender;
   }
 
@@ -103,14 +103,14 @@ TEST_F(MicrophoneMonitorTest, EachPushToTalkKeySendsOneOnPerHoldAndOneOffOnRelea
     cycle(300);
     EXPECT_EQ(client->take(), Texts{kOff});
     EXPECT_FALSE(monitor_.microphoneOn);
-    EXPECT_FALSE(monitor_.holding);
+    EXPECT_FALSE(monitor_.heldKey);
 
     keys_.press(kRightControl);
     cycle();
     keys_.release(kRightControl);
     cycle();
     EXPECT_EQ(client->take(), (Texts{kOn, kOff}));
-    registry_.lockBlocking().entries().clear();
+    registry_.remove("c" + std::to_string(index));
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(MicrophoneMonitorTest, WithoutClientsThePressStillChangesStateAndALaterCl
   keys_.press(kKeyA);
   cycle();
   EXPECT_TRUE(monitor_.microphoneOn);
-  EXPECT_TRUE(monitor_.holding);
+  EXPECT_TRUE(monitor_.heldKey);
 
   auto client = connect("late");
   cycle(10);
@@ -252,7 +252,7 @@ TEST_F(MicrophoneMonitorTest, WithoutClientsThePressStillChangesStateAndALaterCl
 TEST_F(MicrophoneMonitorTest, EveryClientWithASenderGetsEachMessage) {
   auto first = connect("a");
   auto second = connect("b");
-  registry_.lockBlocking().entries()["closed"] = ClientEntry{"closed", nullptr};
+  registry_.add(ClientEntry{"closed", nullptr});
   start({kKeyA, 0, 0, 0, 0});
   keys_.press(kKeyA);
   cycle();

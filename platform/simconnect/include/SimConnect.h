@@ -23,8 +23,10 @@
 // used. The string field sizes and other limits of this library are in simconnect_limits.h.
 //
 // Calls: every call sends its request and returns at once. A failure result comes only from the call
-// itself: null, unknown or closed handle (E_HANDLE), a connection that is gone (E_FAIL), or an argument
-// that cannot be sent, such as a string longer than its field (E_INVALIDARG). What the simulator makes
+// itself: null, unknown or closed handle (E_HANDLE), a connection that is gone (simconnect::
+// kStatusPipeDisconnected after the simulator's quit message, kStatusPipeBroken without one; both in
+// simconnect_limits.h), or an argument that cannot be sent, such as a string longer than its field
+// (E_INVALIDARG). What the simulator makes
 // of a request arrives later as a SIMCONNECT_RECV_EXCEPTION naming the call by its send id
 // (SimConnect_GetLastSentPacketID).
 //
@@ -74,7 +76,7 @@ typedef void* HWND;
 #define S_OK 0  // success
 #endif
 #ifndef E_FAIL
-#define E_FAIL (-0x7FFFBFFB)  // 0x80004005: not connected, connection lost, or no message waiting
+#define E_FAIL (-0x7FFFBFFB)  // 0x80004005: not connected, or no message waiting
 #endif
 #ifndef E_INVALIDARG
 #define E_INVALIDARG (-0x7FF8FFA9)  // 0x80070057: an argument cannot be sent (too long, null, too big)
@@ -394,7 +396,8 @@ SIMCONNECT_API HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName,
 // S_OK after closing; E_HANDLE for a null, unknown or already closed handle.
 SIMCONNECT_API HRESULT SimConnect_Close(HANDLE hSimConnect);
 // S_OK with the next message in *ppData (and its size in *pcbData); never blocks. E_FAIL when no
-// message waits or the connection is gone and drained; E_HANDLE, E_INVALIDARG (null ppData) otherwise.
+// message waits; once the connection is gone and drained, the result for a gone connection (above);
+// E_HANDLE, E_INVALIDARG (null ppData) otherwise.
 SIMCONNECT_API HRESULT SimConnect_GetNextDispatch(HANDLE hSimConnect, SIMCONNECT_RECV** ppData,
                                                   DWORD* pcbData);
 // S_OK with the send id of this handle's latest request in *pdwSendID; E_HANDLE or E_INVALIDARG.

@@ -90,20 +90,43 @@ std::unique_ptr<Connection> Connection::open(const Endpoint& endpoint, std::stri
 
 Connection::~Connection() = default;
 
-void Connection::drop() {
+HRESULT Connection::gone() const {
+  return quitSeen_ || quitWaiting() ? simconnect::kStatusPipeDisconnected : simconnect::kStatusPipeBroken;
+}
+
+bool Connection::quitWaiting() const {
+  std::size_t at = inputStart_;
+  while (input_.size() - at >= sizeof(SIMCONNECT_RECV)) {
+    const std::uint32_t size = wire::getU32(input_.data() + at);
+    if (size < sizeof(SIMCONNECT_RECV) || size > input_.size() - at) return false;
+    if (wire::getU32(input_.data() + at + 8) == SIMCONNECT_RECV_ID_QUIT) return true;
+    at += size;
+  }
+  return false;
+}
+
+void Connection::lose() {
+  if (!socket_.valid()) return;
+  // A partly written frame leaves the stream unusable; what already arrived stays readable.
+  socket_.shutdownSend();
+  while (true) {
+    const std::size_t old = input_.size();
+    input_.resize(old + kReadChunk);
+    const std::ptrdiff_t n = socket_.receive(input_.data() + old, kReadChunk);
+    input_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0 || input_.size() - inputStart_ > simconnect::kMaxMessageSize * 4) break;
+  }
   socket_.close();
 }
 
 HRESULT Connection::send(const std::vector<std::byte>& frame) {
-  if (!socket_.valid() || sendFailed_) return E_FAIL;
+  if (!socket_.valid()) return gone();
   std::size_t sent = 0;
   while (sent < frame.size()) {
     const std::ptrdiff_t n = socket_.send(frame.data() + sent, frame.size() - sent);
     if (n <= 0) {
-      // A partly written frame leaves the stream unusable; what already arrived stays readable.
-      sendFailed_ = true;
-      socket_.shutdownSend();
-      return E_FAIL;
+      lose();
+      return gone();
     }
     sent += static_cast<std::size_t>(n);
   }
@@ -125,7 +148,7 @@ void Connection::fill() {
     if (n > 0) continue;
     if (n == Socket::kWouldBlock) return;
     // End of stream or a socket error: the host is gone; what is buffered can still be handed out.
-    drop();
+    socket_.close();
   }
 }
 
@@ -147,7 +170,7 @@ std::optional<std::size_t> Connection::completeMessageSize() {
   }
   if (malformed) {
     // Nothing after a bad frame can be trusted: the connection counts as lost from here on.
-    drop();
+    socket_.close();
     input_.clear();
     inputStart_ = 0;
     return std::nullopt;
@@ -162,7 +185,7 @@ HRESULT Connection::next(SIMCONNECT_RECV** message, DWORD* size) {
     fill();
     length = completeMessageSize();
   }
-  if (!length) return E_FAIL;
+  if (!length) return socket_.valid() ? E_FAIL : gone();
   current_.assign((*length + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t), 0);
   std::memcpy(current_.data(), input_.data() + inputStart_, *length);
   inputStart_ += *length;
@@ -171,6 +194,7 @@ HRESULT Connection::next(SIMCONNECT_RECV** message, DWORD* size) {
     inputStart_ = 0;
   }
   *message = reinterpret_cast<SIMCONNECT_RECV*>(current_.data());
+  if ((*message)->dwID == SIMCONNECT_RECV_ID_QUIT) quitSeen_ = true;
   if (size != nullptr) *size = static_cast<DWORD>(*length);
   return S_OK;
 }

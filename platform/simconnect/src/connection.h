@@ -43,21 +43,27 @@ class Connection {
   std::uint32_t nextSendId() { return ++lastSendId_; }
   std::uint32_t lastSendId() const { return lastSendId_; }
 
-  // S_OK once the whole frame is written; E_FAIL when the connection is gone.
+  // S_OK once the whole frame is written; gone() when the connection is gone.
   HRESULT send(const std::vector<std::byte>& frame);
-  // S_OK with the next complete message; E_FAIL when none is waiting.
+  // S_OK with the next complete message; E_FAIL when none is waiting; gone() once the connection
+  // is gone and everything received before has been handed out.
   HRESULT next(SIMCONNECT_RECV** message, DWORD* size);
-  // True once requests can no longer be sent.
-  bool broken() const { return !socket_.valid() || sendFailed_; }
+  // True once the host can no longer be reached; what it sent before may still be waiting.
+  [[nodiscard]] bool broken() const { return !socket_.valid(); }
+  // The answer to every call once broken: the host quit (its quit message came before the end of
+  // the stream) or it went without one.
+  [[nodiscard]] HRESULT gone() const;
 
  private:
   explicit Connection(Socket socket) : socket_(std::move(socket)) {}
   void fill();
-  void drop();
+  // Takes what the host sent before it went, then closes the socket.
+  void lose();
   std::optional<std::size_t> completeMessageSize();
+  [[nodiscard]] bool quitWaiting() const;
 
   Socket socket_;
-  bool sendFailed_ = false;
+  bool quitSeen_ = false;  // a quit message was handed out
   std::uint32_t lastSendId_ = 0;
   std::vector<std::byte> input_;
   std::size_t inputStart_ = 0;

@@ -85,7 +85,7 @@ HRESULT request(HANDLE handle, Op op, bool argumentsOk, Build&& build) {
     if (!entry) return E_HANDLE;
     std::lock_guard lock(entry->mutex);
     Connection& connection = *entry->connection;
-    if (connection.broken()) return E_FAIL;
+    if (connection.broken()) return connection.gone();
     if (!argumentsOk) return E_INVALIDARG;
     Writer writer(op, connection.nextSendId());
     build(writer);
@@ -150,6 +150,7 @@ SIMCONNECT_API HRESULT SimConnect_GetLastSentPacketID(HANDLE hSimConnect, DWORD*
     if (!entry) return E_HANDLE;
     if (pdwSendID == nullptr) return E_INVALIDARG;
     std::lock_guard lock(entry->mutex);
+    if (entry->connection->broken()) return entry->connection->gone();
     *pdwSendID = entry->connection->lastSendId();
     return S_OK;
   });

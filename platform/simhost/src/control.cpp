@@ -208,6 +208,10 @@ std::string runControl(ControlContext& context, std::string_view line) {
     context.quit();
     return "ok quitting";
   }
+  if (command == "drop-clients") {
+    if (words.size() != 1 || !context.dropClients) return "error usage: drop-clients";
+    return "ok dropped " + std::to_string(context.dropClients());
+  }
   if (command == "exception") {
     if (words.size() < 3 || words.size() > 5)
       return "error usage: exception <client|all> <code> [send id] [index]";
@@ -263,6 +267,9 @@ std::string runControl(ControlContext& context, std::string_view line) {
 std::string controlHelp() {
   return R"(Control commands (standard input, the control port, or SimHost::command):
   quit                                   send the quit message to every client and stop
+  drop-clients                           reset every client connection without a quit message, as a
+                                         simulator that crashed does, and go on serving new clients;
+                                         replies "ok dropped <count>"
   exception <client|all> <code> [send id] [index]
                                          send an exception message (codes as SIMCONNECT_EXCEPTION_*)
   event <NAME> [data] [object]           fire a simulator event with a data word at an object (0 = the

@@ -17,7 +17,8 @@ struct ControlContext {
   Simulation& simulation;
   CallLog& log;
   bool manualClock = false;
-  std::function<void()> quit;  // ends the host
+  std::function<void()> quit;                // ends the host
+  std::function<std::size_t()> dropClients;  // resets every client connection; how many
 };
 
 // Splits a command line into words; "double quotes" keep blanks inside one word.

@@ -82,12 +82,17 @@ class Session : public ClientLink, public std::enable_shared_from_this<Session> 
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->finish(); });
   }
 
-  // Ends the connection at once: the socket closes and the simulation forgets the client.
-  void finish() {
+  // Ends the connection at once: the socket closes and the simulation forgets the client. Abortive:
+  // reset, as the system does for a process that died, with nothing flushed and no quit message.
+  void finish(bool abortive = false) {
     if (finished_) return;
     finished_ = true;
     error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    if (abortive) {
+      socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+    } else {
+      socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    }
     socket_.close(ignored);
     queue_.clear();
     queued_ = 0;
@@ -209,6 +214,12 @@ void Server::closed(Session* session) {
     }
   }
   if (stopping_ && sessions_.empty() && onDrained) onDrained();
+}
+
+std::size_t Server::dropAll() {
+  auto open = sessions_;  // finish() erases from the set
+  for (const auto& session : open) session->finish(/*abortive=*/true);
+  return open.size();
 }
 
 void Server::stop(std::chrono::milliseconds deadline) {

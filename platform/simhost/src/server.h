@@ -31,6 +31,9 @@ class Server {
   void start();
   // Stops accepting; open sessions close once their queued messages are written, or at `deadline`.
   void stop(std::chrono::milliseconds deadline);
+  // Resets every open session at once, as a simulator that crashed leaves them, and goes on
+  // accepting; the number dropped.
+  [[nodiscard]] std::size_t dropAll();
   std::size_t openSessions() const { return sessions_.size(); }
   // Called when the last session has closed after stop().
   std::function<void()> onDrained;

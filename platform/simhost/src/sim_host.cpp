@@ -123,7 +123,8 @@ class SimHost::Impl {
   }
 
   std::string runCommand(const std::string& line) {
-    ControlContext context{*simulation_, log_, options_.manualClock, [this] { doQuit(); }};
+    ControlContext context{*simulation_, log_, options_.manualClock, [this] { doQuit(); },
+                           [this] { return server_->dropAll(); }};
     return runControl(context, line);
   }
 
@@ -175,6 +176,10 @@ std::uint16_t SimHost::controlPort() const {
 
 void SimHost::quit() {
   impl_->onHost([this] { impl_->doQuit(); });
+}
+
+std::size_t SimHost::dropClients() {
+  return impl_->onHost([this] { return impl_->server_->dropAll(); });
 }
 
 bool SimHost::running() const {

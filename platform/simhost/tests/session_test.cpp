@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
+#include <thread>
 #include <utility>  // Boost 1.74's Asio uses std::exchange without including it
 
 #include <boost/asio.hpp>
@@ -154,7 +157,8 @@ TEST(Session, QuitReachesEveryClientAndLaterCallsFail) {
   EXPECT_FALSE(host.running());
   // The connection is gone: the dispatcher reports nothing more, and requests fail once the loss is seen.
   EXPECT_FALSE(a.next(200ms));
-  EXPECT_EQ(SimConnect_RequestDataOnSimObject(a.handle(), 1, 1, 0, SIMCONNECT_PERIOD_ONCE), E_FAIL);
+  EXPECT_EQ(SimConnect_RequestDataOnSimObject(a.handle(), 1, 1, 0, SIMCONNECT_PERIOD_ONCE),
+            simconnect::kStatusPipeDisconnected);
   EXPECT_EQ(SimConnect_Close(a.handle()), S_OK);
   a.close();
   // A new client finds nobody listening.
@@ -335,8 +339,143 @@ TEST(Session, ClientSurvivesMalformedMessagesAndReportsTheConnectionLost) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id(), SIMCONNECT_RECV_ID_OPEN);
     EXPECT_FALSE(client.next(200ms));
-    EXPECT_EQ(SimConnect_AddToDataDefinition(client.handle(), 1, "PLANE ALTITUDE", "feet"), E_FAIL);
+    EXPECT_EQ(SimConnect_AddToDataDefinition(client.handle(), 1, "PLANE ALTITUDE", "feet"),
+              simconnect::kStatusPipeBroken);
   }
+}
+
+// The first result other than "no message waiting" once nothing is left to hand out, polled.
+HRESULT dispatchUntilGone(const Client& client, std::vector<DWORD>& handedOut) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  for (;;) {
+    SIMCONNECT_RECV* message = nullptr;
+    DWORD size = 0;
+    const HRESULT result = SimConnect_GetNextDispatch(client.handle(), &message, &size);
+    if (result == S_OK) {
+      handedOut.push_back(message->dwID);
+    } else if (result != E_FAIL || std::chrono::steady_clock::now() >= deadline) {
+      return result;
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+// Every call on a connection whose simulator is gone says how it went: a quit message before the
+// end of the stream is a simulator that exited, anything else one that crashed. What was received
+// is handed out first; "no message waiting" stays E_FAIL while the simulator is there.
+TEST(Session, CallsOnAConnectionWhoseSimulatorWentAnswerHowItWent) {
+  const std::vector<std::byte> open =
+      message(sizeof(SIMCONNECT_RECV_OPEN), SIMCONNECT_RECV_ID_OPEN, sizeof(SIMCONNECT_RECV_OPEN));
+  const std::vector<std::byte> quit =
+      message(sizeof(SIMCONNECT_RECV_QUIT), SIMCONNECT_RECV_ID_QUIT, sizeof(SIMCONNECT_RECV_QUIT));
+  std::vector<std::byte> openThenQuit = open;
+  openThenQuit.insert(openThenQuit.end(), quit.begin(), quit.end());
+  const std::vector<DWORD> openOnly{SIMCONNECT_RECV_ID_OPEN};
+  const std::vector<DWORD> openAndQuit{SIMCONNECT_RECV_ID_OPEN, SIMCONNECT_RECV_ID_QUIT};
+  struct Case {
+    const char* what;
+    std::function<void(SimHost&)> onHost;  // a real host; else the fake one sends `bytes` and closes
+    std::vector<std::byte> bytes;
+    std::vector<DWORD> handedOut;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"the host quits",
+       [](SimHost& host) { host.quit(); },
+       {},
+       openAndQuit,
+       simconnect::kStatusPipeDisconnected},
+      {"the host drops its clients (reset)",
+       [](SimHost& host) { host.dropClients(); },
+       {},
+       openOnly,
+       simconnect::kStatusPipeBroken},
+      {"the stream ends without a quit message (a killed process)",
+       {},
+       open,
+       openOnly,
+       simconnect::kStatusPipeBroken},
+      {"the stream ends after a quit message",
+       {},
+       openThenQuit,
+       openAndQuit,
+       simconnect::kStatusPipeDisconnected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DWORD> handedOut;
+    std::optional<SimHost> host;
+    std::optional<FakeHost> fake;
+    std::thread server;
+    std::string address;
+    if (c.onHost) {
+      host.emplace(manualOptions());
+      address = host->address();
+    } else {
+      fake.emplace();
+      address = fake->address();
+      server = std::thread([&] { fake->serve(c.bytes, /*closeAfter=*/true); });
+    }
+    Client client(address);
+    ASSERT_TRUE(client.ok());
+    if (host) {
+      ASSERT_TRUE(host->waitForClients(1));
+      auto first = client.next();
+      ASSERT_TRUE(first);
+      handedOut.push_back(first->id());
+      SIMCONNECT_RECV* message = nullptr;
+      DWORD size = 0;
+      EXPECT_EQ(SimConnect_GetNextDispatch(client.handle(), &message, &size), E_FAIL)
+          << "connected, nothing waits";
+      // Unanswered, so nothing but the open message comes before the end.
+      EXPECT_EQ(SimConnect_AddToDataDefinition(client.handle(), 1, "PLANE ALTITUDE", "feet"), S_OK);
+      c.onHost(*host);
+    } else {
+      server.join();
+    }
+    EXPECT_EQ(dispatchUntilGone(client, handedOut), c.result);
+    EXPECT_EQ(handedOut, c.handedOut);
+    // Every later call on the handle gives the same answer, until it is closed.
+    SIMCONNECT_RECV* message = nullptr;
+    DWORD size = 0;
+    DWORD sendId = 0;
+    EXPECT_EQ(SimConnect_GetNextDispatch(client.handle(), &message, &size), c.result);
+    EXPECT_EQ(SimConnect_RequestDataOnSimObject(client.handle(), 1, 1, 0, SIMCONNECT_PERIOD_ONCE), c.result);
+    EXPECT_EQ(SimConnect_AddToDataDefinition(client.handle(), 1, "PLANE ALTITUDE", "feet"), c.result);
+    EXPECT_EQ(SimConnect_GetLastSentPacketID(client.handle(), &sendId), c.result);
+    EXPECT_EQ(SimConnect_Close(client.handle()), S_OK);
+    client.close();
+  }
+}
+
+// A connection whose host reset it is found gone by a request as well, before any dispatch.
+TEST(Session, ARequestFindsTheResetConnectionGone) {
+  SimHost host(manualOptions());
+  Client client(host.address());
+  ASSERT_TRUE(client.ok());
+  ASSERT_TRUE(host.waitForClients(1));
+  ASSERT_EQ(host.dropClients(), 1u);
+  EXPECT_EQ(host.command("clients"), "ok 0 clients");
+  HRESULT result = S_OK;
+  for (int i = 0; i < 1000 && result == S_OK; ++i) {
+    result = SimConnect_RequestDataOnSimObject(client.handle(), 1, 1, 0, SIMCONNECT_PERIOD_ONCE);
+    if (result == S_OK) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(result, simconnect::kStatusPipeBroken);
+  // What arrived before the reset is still handed out, then the same answer.
+  auto open = client.next(1s);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->id(), SIMCONNECT_RECV_ID_OPEN);
+  SIMCONNECT_RECV* message = nullptr;
+  DWORD size = 0;
+  EXPECT_EQ(SimConnect_GetNextDispatch(client.handle(), &message, &size), simconnect::kStatusPipeBroken);
+  // The host goes on serving: a new connection is a new client.
+  Client again(host.address());
+  ASSERT_TRUE(again.ok());
+  auto reopened = again.next();
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->id(), SIMCONNECT_RECV_ID_OPEN);
 }
 
 TEST(Session, AClientThatStopsReadingIsDroppedAndOthersCarryOn) {

@@ -2,6 +2,9 @@
 # Starts simhost, waits (bounded) for its ready line, sends SIGTERM, and expects a clean exit 0.
 simhost=$1
 out=$2
+# Emptied here, not by the child's redirection: a ready line left from the last run must not be read
+# before the child has even become simhost.
+: >"$out"
 "$simhost" --port 0 >"$out" 2>&1 </dev/null &
 pid=$!
 tries=0

@@ -51,7 +51,7 @@ struct Setup {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Setup* setup = new Setup();  // lives for the whole run, like the library's state
+  static auto* setup = new Setup();  // lives for the whole run, like the library's state
   // Long inputs only make the model slower, not the parsing more interesting.
   if (size > 512) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);

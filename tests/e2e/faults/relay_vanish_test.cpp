@@ -26,7 +26,7 @@ TEST(RelayVanish, ClientGoneBeforeItsAnswerLeavesOtherClientsAndLaterRelaysServe
   leaving.send(R"({"command":"refresh"})");
   leaving.close();
 
-  // Queued behind the relay, which holds the registry: answered once it has ended.
+  // Other clients do not wait for the relay.
   EXPECT_EQ(roundTrip(staying, "ping"), "pong");
   WsTestClient late;
   ASSERT_TRUE(late.connect(rig.wsPort())) << "a connection made during the relay";

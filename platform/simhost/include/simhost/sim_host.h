@@ -99,6 +99,9 @@ class SimHost {
 
   // Sends the quit message to every client, closes every connection and stops serving. Idempotent.
   void quit();
+  // Resets every client connection without a quit message, as a simulator that crashed leaves them,
+  // and goes on serving new clients. Returns how many were dropped.
+  std::size_t dropClients();
   [[nodiscard]] bool running() const;
   // True once quit() has run and every connection has closed (or the 2 s flush deadline passed).
   [[nodiscard]] bool waitUntilQuit(std::chrono::milliseconds timeout) const;
