@@ -14,8 +14,8 @@
 
 #include "pairwise_reference.h"
 #include "sim_types/airport_assembly.h"
+#include "sim_types/taxi_paths.h"
 #include "synthetic_airport.h"
-#include "utils/path_calculator.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ BENCHMARK(assembly)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisec
 void networkGrouped(benchmark::State& state) {
   const auto c = syntheticAirport(static_cast<std::size_t>(state.range(0)));
   aerohub::PathCalculator calculator;
-  calculator.buildPointsFromPaths(c.taxi_paths, c.taxi_points, c.gates, c.taxi_names);
+  addTaxiPaths(calculator, c.taxi_paths, c.taxi_points, c.gates, c.taxi_names);
   for (auto _ : state) {
     calculator.buildNetwork();
     benchmark::ClobberMemory();

@@ -6,7 +6,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,9 +90,49 @@ tcp::acceptor bindOrDie(asio::io_context& io, std::uint16_t port, const char* se
   return acceptor;
 }
 
+// The bridge's parts, built once by main and shared by the workers and the servers until the
+// process ends (through endProcess, which tears nothing down under a running thread).
+struct Bridge {
+  BridgeState state;
+  std::shared_ptr<ClientRegistry> registry;
+  HandlerContext handlers;
+};
+
+// The three worker threads, each detached as soon as it runs.
+void startWorkers(Bridge& bridge, const CollectorOptions& collector, const std::filesystem::path& configPath,
+                  const Configuration& config) {
+  std::thread([&bridge, collector] {
+    RunSimCollector(bridge.registry, bridge.state, collector, 1);
+  }).detach();
+  std::thread([&bridge] { RunCommandMonitor(bridge.state.commandRelay); }).detach();
+  std::thread([&bridge, configPath, keys = config.key_bindings] {
+    RunMicrophoneMonitor(configPath, keys, bridge.registry, bridge.state);
+  }).detach();
+}
+
+// The WebSocket server, and the two relay servers when their ports were free. The certificate is
+// loaded once the WebSocket port is bound; the TLS context lives as long as the process.
+void startServers(asio::io_context& io, Bridge& bridge, std::uint16_t simPort, bool relayEnabled,
+                  const std::string& certPath, const std::string& keyPath) {
+  asio::co_spawn(io, runWsServer(bindOrDie(io, simPort, "websocket server"), bridge.handlers),
+                 asio::detached);
+  if (!relayEnabled) return;
+  static asio::ssl::context tls(asio::ssl::context::tls_server);
+  boost::system::error_code ec;
+  tls.use_certificate_chain_file(certPath, ec);
+  if (ec) fatalError("https server", "cannot load certificate " + certPath + ": " + ec.message());
+  tls.use_private_key_file(keyPath, asio::ssl::context::pem, ec);
+  if (ec) fatalError("https server", "cannot load private key " + keyPath + ": " + ec.message());
+  asio::co_spawn(io, runHttpServer(bindOrDie(io, kHttpsPort, "https server"), RelayTarget{}, &tls),
+                 asio::detached);
+  asio::co_spawn(io, runHttpServer(bindOrDie(io, kHttpPort, "http server"), RelayTarget{}, nullptr),
+                 asio::detached);
+}
+
 }  // namespace
 
-// An exception that escapes startup ends the process abnormally, which is what a failed start is.
+// An exception that escapes ends the process through std::terminate: the fatal-error handler once
+// it is installed, an abnormal end before.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // One runtime worker per processor.
   const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
@@ -122,7 +161,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
 
   // Editor-output mode: an optional word on the command line asks for the editor copies of the
   // generated files; where generated airports go is fixed here, once, for every assembly.
-  static BridgeState state;
+  static Bridge bridge;
   AirportOutput airportOutput = AirportOutput::inDataFolder(dataFolder);
   const CommandLine commandLine = readCommandLine(argc, argv);
   if (commandLine.words.size() == 2) {
@@ -133,9 +172,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
   }
 
-  auto config = loadConfiguration(configPath);
+  const auto config = loadConfiguration(configPath);
   if (!config) abortStart("invalid configuration " + configPath.string() + ": " + config.error());
-  auto registry = std::make_shared<ClientRegistry>();
+  bridge.registry = std::make_shared<ClientRegistry>();
   installFatalErrorHandler();
 
   AH_INFO("----  Running aerohub version: {} ----", kVersion);
@@ -153,48 +192,21 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     AH_INFO("Done creating the http server");
   }
 
-  static HandlerContext ctx;
-  ctx.registry = registry;
-  ctx.state = &state;
-  ctx.hooks.replayAirport = [airportOutput](const std::string& icao) {
+  bridge.handlers.registry = bridge.registry;
+  bridge.handlers.state = &bridge.state;
+  bridge.handlers.hooks.replayAirport = [airportOutput](const std::string& icao) {
     return replayAirportDump(icao, airportOutput);
   };
-  ctx.hooks.replayTraffic = [airportOutput](const std::string& icao) {
+  bridge.handlers.hooks.replayTraffic = [airportOutput](const std::string& icao) {
     return replayTrafficDump(icao, airportOutput);
   };
 
-  // The worker threads, once per process.
-  static std::atomic<bool> threadsStarted{false};
-  if (!threadsStarted.load()) {
-    std::thread([registry, options = CollectorOptions{airportOutput, commandLine.waitForSimulator}] {
-      RunSimCollector(registry, state, options, 1);
-    }).detach();
-    std::thread([] { RunCommandMonitor(state.commandRelay); }).detach();
-    std::thread([registry, configPath] {
-      auto bindings = loadConfiguration(configPath);
-      if (!bindings)
-        fatalError("push-to-talk monitor", "cannot load " + configPath.string() + ": " + bindings.error());
-      RunMicrophoneMonitor(configPath, bindings.value().key_bindings, registry, state);
-    }).detach();
-    threadsStarted.exchange(true);
-  }
+  startWorkers(bridge, CollectorOptions{airportOutput, commandLine.waitForSimulator}, configPath,
+               config.value());
 
   const std::uint16_t simPort = config.value().sim_port;
   AH_INFO("Starting server version: '{}', at: 127.0.0.1:{}", kVersion, simPort);
-  asio::co_spawn(*io, runWsServer(bindOrDie(*io, simPort, "websocket server"), ctx), asio::detached);
-  std::unique_ptr<asio::ssl::context> tls;
-  if (relayEnabled) {
-    tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
-    boost::system::error_code ec;
-    tls->use_certificate_chain_file(certPath, ec);
-    if (ec) fatalError("https server", "cannot load certificate " + certPath + ": " + ec.message());
-    tls->use_private_key_file(keyPath, asio::ssl::context::pem, ec);
-    if (ec) fatalError("https server", "cannot load private key " + keyPath + ": " + ec.message());
-    asio::co_spawn(*io, runHttpServer(bindOrDie(*io, kHttpsPort, "https server"), RelayTarget{}, tls.get()),
-                   asio::detached);
-    asio::co_spawn(*io, runHttpServer(bindOrDie(*io, kHttpPort, "http server"), RelayTarget{}, nullptr),
-                   asio::detached);
-  }
+  startServers(*io, bridge, simPort, relayEnabled, certPath, keyPath);
 
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < workers; ++i) pool.emplace_back([&io] { io->run(); });

@@ -6,11 +6,10 @@ add_test(NAME talvox_parity_linux_dump
          COMMAND ${CORVANE_HOST_BUILD_DIR}/bin/talvox_parity_dump ${talvox_parity_dir}/linux)
 set_tests_properties(talvox_parity_linux_dump PROPERTIES FIXTURES_SETUP talvox_parity LABELS "unit;talvox")
 
-set(talvox_exports_sources ${PROJECT_SOURCE_DIR}/talvox/src/exports.cpp
-                           ${PROJECT_SOURCE_DIR}/talvox/src/exports_synthesis.cpp)
-add_executable(talvox_parity_test parity_test.cpp support/parity.cpp ${talvox_exports_sources})
+add_executable(talvox_parity_test parity_test.cpp support/parity.cpp)
 target_include_directories(talvox_parity_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(talvox_parity_test PRIVATE talvox_core talvox_voices GTest::gtest GTest::gtest_main corvane_warnings)
+target_link_libraries(talvox_parity_test PRIVATE talvox_exports talvox_synthesis_exports talvox_core talvox_voices
+                                                 GTest::gtest GTest::gtest_main corvane_warnings)
 add_test(NAME talvox_parity_test COMMAND talvox_parity_test)
 
 # Loads Talvox.dll at run time and links nothing of it.

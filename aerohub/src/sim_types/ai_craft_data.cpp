@@ -1,64 +1,35 @@
 #include "sim_types/ai_craft_data.h"
 
-#include <array>
+#include <tuple>
 
-#include "utils/byte_reader.h"
-#include "utils/json_writer.h"
+#include "sim_types/variable_table.h"
 
 namespace aerohub {
 namespace {
 
-struct Variable {
-  std::string_view name;
-  std::string_view unit;
+struct Variables {
+  using Record = AiCraftData;
+  using R = AiCraftData;
+  static constexpr auto fields = std::tuple{
+      variables::var("PLANE LATITUDE", "degrees", "latitude", &R::latitude),
+      variables::var("PLANE LONGITUDE", "degrees", "longitude", &R::longitude),
+      variables::var("PLANE HEADING DEGREES TRUE", "degrees", "heading", &R::heading),
+      variables::var("PLANE ALTITUDE", "feet", "altitude", &R::altitude),
+      variables::var("PLANE PITCH DEGREES", "degrees", "pitch", &R::pitch),
+      variables::var("WING SPAN", "meters", "design_wing_span", &R::design_wing_span),
+      variables::var("STATIC CG TO GROUND", "feet", "static_cg_to_ground", &R::static_cg_to_ground),
+      variables::var("STATIC PITCH", "degrees", "static_pitch", &R::static_pitch),
+  };
 };
-
-constexpr std::array<Variable, 8> kVariables{{
-    {"PLANE LATITUDE", "degrees"},
-    {"PLANE LONGITUDE", "degrees"},
-    {"PLANE HEADING DEGREES TRUE", "degrees"},
-    {"PLANE ALTITUDE", "feet"},
-    {"PLANE PITCH DEGREES", "degrees"},
-    {"WING SPAN", "meters"},
-    {"STATIC CG TO GROUND", "feet"},
-    {"STATIC PITCH", "degrees"},
-}};
 
 }  // namespace
 
-AiCraftData decodeAiCraftData(std::span<const std::byte, AiCraftData::kRawSize> raw) {
-  ByteReader r(raw);
-  AiCraftData d;
-  d.latitude = r.f64();
-  d.longitude = r.f64();
-  d.heading = r.f64();
-  d.altitude = r.f64();
-  d.pitch = r.f64();
-  d.design_wing_span = r.f64();
-  d.static_cg_to_ground = r.f64();
-  d.static_pitch = r.f64();
-  return d;
-}
-
 Result<AiCraftData, SimConnectError> toAiCraftData(const notification::Object& object) {
-  auto bytes = recordBytes(object, AiCraftData::kQualifiedName, AiCraftData::kRawSize);
-  if (!bytes) return bytes.error();
-  return decodeAiCraftData(bytes.value().first<AiCraftData::kRawSize>());
+  return variables::fromObject<Variables>(object);
 }
 
 std::string aiCraftDataJson(const AiCraftData& d) {
-  JsonWriter w;
-  w.beginObject()
-      .field("latitude", d.latitude)
-      .field("longitude", d.longitude)
-      .field("heading", d.heading)
-      .field("altitude", d.altitude)
-      .field("pitch", d.pitch)
-      .field("design_wing_span", d.design_wing_span)
-      .field("static_cg_to_ground", d.static_cg_to_ground)
-      .field("static_pitch", d.static_pitch)
-      .endObject();
-  return w.take();
+  return variables::json<Variables>(d);
 }
 
 std::string aiCraftDataMessage(std::uint32_t objectId, const AiCraftData& data) {
@@ -73,11 +44,7 @@ std::string aiCraftDataMessage(std::uint32_t objectId, const AiCraftData& data) 
 }
 
 Result<void, SimConnectError> registerAiDefinition(SimConnect& connection) {
-  for (const Variable& v : kVariables) {
-    auto added = connection.addDataVariable(AiCraftData::kDefinitionId, v.name, v.unit, DataType::Float64);
-    if (!added) return added.error();
-  }
-  return outcome::success();
+  return variables::registerAll<Variables>(connection, AiCraftData::kDefinitionId);
 }
 
 Result<void, SimConnectError> requestAiData(SimConnect& connection, std::uint32_t slot,

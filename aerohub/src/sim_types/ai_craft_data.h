@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,8 @@
 
 namespace aerohub {
 
-// The simulator's own view of one AI aircraft. Fields are in the order of its JSON form.
+// The simulator's own view of one AI aircraft. Fields are in the order of its JSON form, which the
+// JSON writing takes from here.
 struct AiCraftData {
   static constexpr std::string_view kQualifiedName = "aerohub::sim_types::ai_craft_data::AiCraftData";
   // RawAiCraftData: eight doubles.
@@ -35,7 +35,6 @@ struct AiCraftData {
 };
 
 Result<AiCraftData, SimConnectError> toAiCraftData(const notification::Object& object);
-AiCraftData decodeAiCraftData(std::span<const std::byte, AiCraftData::kRawSize> raw);
 
 std::string aiCraftDataJson(const AiCraftData& data);
 // {"response":"AiCraftData","object_id":<id>,"payload":<record>}

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,8 @@
 
 namespace aerohub {
 
-// The user's aircraft, sampled once per second. Fields are in the order of its JSON form.
+// The user's aircraft, sampled once per second. Fields are in the order of its JSON form, which
+// the JSON writing takes from here.
 struct AirplaneData {
   static constexpr std::string_view kQualifiedName = "aerohub::sim_types::airplane_data::AirplaneData";
   // RawAirplaneData: 21 doubles, 4 int32, two 256-byte texts, packed.
@@ -55,7 +55,6 @@ struct AirplaneData {
 
 // The record conversion: name check, then the first 696 bytes decoded.
 Result<AirplaneData, SimConnectError> toAirplaneData(const notification::Object& object);
-AirplaneData decodeAirplaneData(std::span<const std::byte, AirplaneData::kRawSize> raw);
 
 // Hours and minutes of a zulu time in seconds since midnight, truncated toward zero and saturated to
 // 32 bits (NaN gives 0).

@@ -4,9 +4,9 @@
 
 #include "config/logger.h"
 #include "sim_types/airport_json.h"
+#include "sim_types/taxi_paths.h"
 #include "utils/airport_output.h"
 #include "utils/duration_text.h"
-#include "utils/path_calculator.h"
 
 namespace aerohub {
 namespace {
@@ -16,8 +16,8 @@ constexpr const char* kLogModule = "aerohub::sim_types::airport_assembly";
 void writeTaxiNetwork(JsonWriter& w, const JSONCollector& collection, const std::string& icao) {
   const auto started = std::chrono::steady_clock::now();
   PathCalculator calculator;
-  const std::size_t skipped = calculator.buildPointsFromPaths(collection.taxi_paths, collection.taxi_points,
-                                                              collection.gates, collection.taxi_names);
+  const std::size_t skipped = addTaxiPaths(calculator, collection.taxi_paths, collection.taxi_points,
+                                           collection.gates, collection.taxi_names);
   if (skipped > 0) {
     AH_WARN("Skipped {} taxi paths of airport {} that name a taxi point or parking spot that does not exist",
             skipped, icao);

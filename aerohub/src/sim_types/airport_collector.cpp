@@ -1,6 +1,5 @@
 #include "sim_types/airport_collector.h"
 
-#include <tuple>
 #include <utility>
 
 #include "config/logger.h"
@@ -14,21 +13,6 @@ constexpr const char* kLogModule = "aerohub::sim_types::airport_collector";
 void dropOrphan(std::string_view kind, std::string_view parent) {
   AH_WARN("Received a {} record with no {} to hold it; dropped", kind, parent);
 }
-
-// The lists of the collection in their written order, between "airport" and "pavment_state".
-using C = JSONCollector;
-constexpr auto kLists = std::tuple{
-    layout::children("runways", &C::runways),
-    layout::children("approaches", &C::approaches),
-    layout::children("sids", &C::sids),
-    layout::children("stars", &C::stars),
-    layout::children("gates", &C::gates),
-    layout::children("taxi_paths", &C::taxi_paths),
-    layout::children("taxi_names", &C::taxi_names),
-    layout::children("frequencies", &C::frequencies),
-    layout::children("taxi_points", &C::taxi_points),
-    layout::children("starts", &C::starts),
-};
 
 }  // namespace
 
@@ -208,13 +192,13 @@ void AirportCollector::placeRecord(ApproachLegData&& r) {
 std::string writeCollectorJson(const JSONCollector& collection) {
   JsonWriter w;
   w.beginObject();
-  writeCollectionMembers(w, collection, kLists);
+  writeCollectionMembers(w, collection, JSONCollectorLists::fields);
   w.field("pavment_state", static_cast<std::uint32_t>(collection.pavment_state)).endObject();
   return w.take();
 }
 
 Result<JSONCollector, std::string> readCollectorJson(std::string_view text) {
-  return readCollectionText<JSONCollector>(text, kLists);
+  return readCollectionText<JSONCollector>(text, JSONCollectorLists::fields);
 }
 
 }  // namespace aerohub

@@ -20,9 +20,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "sim_types/facility_record.h"
+#include "sim_types/record_layout.h"
 #include "utils/result.h"
 
 namespace aerohub {
@@ -43,6 +45,28 @@ struct JSONCollector {
   std::uint8_t pavment_state = 0;
 
   bool operator==(const JSONCollector&) const = default;
+};
+
+// The lists of the collection in their written order, between "airport" and "pavment_state", each
+// with the block of the airport its records arrive from.
+struct JSONCollectorLists {
+  using C = JSONCollector;
+  static constexpr auto fields = std::tuple{
+      layout::children("RUNWAY", "runways", &C::runways),
+      layout::children("APPROACH", "approaches", &C::approaches),
+      layout::children("DEPARTURE", "sids", &C::sids),
+      layout::children("ARRIVAL", "stars", &C::stars),
+      layout::fullAirportOnly(layout::children("TAXI_PARKING", "gates", &C::gates)),
+      layout::fullAirportOnly(layout::children("TAXI_PATH", "taxi_paths", &C::taxi_paths)),
+      layout::fullAirportOnly(layout::children("TAXI_NAME", "taxi_names", &C::taxi_names)),
+      layout::children("FREQUENCY", "frequencies", &C::frequencies),
+      layout::fullAirportOnly(layout::children("TAXI_POINT", "taxi_points", &C::taxi_points)),
+      layout::children("START", "starts", &C::starts),
+  };
+  // The order the simulator streams them in.
+  static constexpr auto stream =
+      std::tuple{&C::runways,     &C::gates,  &C::taxi_names, &C::taxi_paths, &C::frequencies,
+                 &C::taxi_points, &C::starts, &C::approaches, &C::stars,      &C::sids};
 };
 
 enum class ProcedureKind { Approach, Departure, Arrival };

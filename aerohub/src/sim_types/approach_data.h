@@ -28,10 +28,10 @@ template <>
 struct Layout<ApproachTransitionData> {
   using R = ApproachTransitionData;
   static constexpr auto fields = std::tuple{
-      layout::text<8>("name", &R::name),
-      layout::num("approach_type", &R::approach_type),
-      layout::num("n_approach_legs", &R::n_approach_legs),
-      layout::children("legs", &R::legs),
+      layout::text<8>("NAME", "name", &R::name),
+      layout::num("TYPE", "approach_type", &R::approach_type),
+      layout::num("N_APPROACH_LEGS", "n_approach_legs", &R::n_approach_legs),
+      layout::children("APPROACH_LEG", "legs", &R::legs),
   };
 };
 
@@ -59,16 +59,16 @@ template <>
 struct Layout<ApproachData> {
   using R = ApproachData;
   static constexpr auto fields = std::tuple{
-      layout::num("approach_type", &R::approach_type),
-      layout::num("approach_suffix", &R::approach_suffix),
-      layout::num("runway_number", &R::runway_number),
-      layout::num("runway_designator", &R::runway_designator),
-      layout::num("number_transitions", &R::number_transitions),
-      layout::num("number_final_legs", &R::number_final_legs),
-      layout::num("number_missed_legs", &R::number_missed_legs),
-      layout::children("approach_transitions", &R::approach_transitions),
-      layout::children("final_legs", &R::final_legs),
-      layout::children("missed_legs", &R::missed_legs),
+      layout::num("TYPE", "approach_type", &R::approach_type),
+      layout::num("SUFFIX", "approach_suffix", &R::approach_suffix),
+      layout::num("RUNWAY_NUMBER", "runway_number", &R::runway_number),
+      layout::num("RUNWAY_DESIGNATOR", "runway_designator", &R::runway_designator),
+      layout::num("N_TRANSITIONS", "number_transitions", &R::number_transitions),
+      layout::num("N_FINAL_APPROACH_LEGS", "number_final_legs", &R::number_final_legs),
+      layout::num("N_MISSED_APPROACH_LEGS", "number_missed_legs", &R::number_missed_legs),
+      layout::children("APPROACH_TRANSITION", "approach_transitions", &R::approach_transitions),
+      layout::children("FINAL_APPROACH_LEG", "final_legs", &R::final_legs),
+      layout::children("MISSED_APPROACH_LEG", "missed_legs", &R::missed_legs),
   };
 };
 

@@ -38,17 +38,17 @@ template <>
 struct Layout<FacilityData> {
   using R = FacilityData;
   static constexpr auto fields = std::tuple{
-      layout::num("latitude", &R::latitude),
-      layout::num("longitude", &R::longitude),
-      layout::num("altitude", &R::altitude),
-      layout::num("num_runways", &R::num_runways),
-      layout::num("num_starts", &R::num_starts),
-      layout::num("num_taxi_points", &R::num_taxi_points),
-      layout::num("num_taxi_paths", &R::num_taxi_paths),
-      layout::text<64>("name64", &R::name),
-      layout::text<8>("icao", &R::icao),
-      layout::optionalText<8>("region", &R::region),
-      layout::num("magvar", &R::magvar),
+      layout::num("LATITUDE", "latitude", &R::latitude),
+      layout::num("LONGITUDE", "longitude", &R::longitude),
+      layout::num("ALTITUDE", "altitude", &R::altitude),
+      layout::num("N_RUNWAYS", "num_runways", &R::num_runways),
+      layout::num("N_STARTS", "num_starts", &R::num_starts),
+      layout::num("N_TAXI_POINTS", "num_taxi_points", &R::num_taxi_points),
+      layout::num("N_TAXI_PATHS", "num_taxi_paths", &R::num_taxi_paths),
+      layout::text<64>("NAME64", "name64", &R::name),
+      layout::text<8>("ICAO", "icao", &R::icao),
+      layout::optionalText<8>("REGION", "region", &R::region),
+      layout::num("MAGVAR", "magvar", &R::magvar),
   };
   static void afterDecode(R& r) {
     if (!r.region || r.region->empty()) r.region = fallbackRegion(r.icao);

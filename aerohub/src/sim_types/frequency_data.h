@@ -25,9 +25,9 @@ template <>
 struct Layout<FrequencyData> {
   using R = FrequencyData;
   static constexpr auto fields = std::tuple{
-      layout::num("frequency_type", &R::frequency_type),
-      layout::num("frequency", &R::frequency),
-      layout::text<64>("name", &R::name),
+      layout::num("TYPE", "frequency_type", &R::frequency_type),
+      layout::num("FREQUENCY", "frequency", &R::frequency),
+      layout::text<64>("NAME", "name", &R::name),
   };
 };
 

@@ -22,7 +22,7 @@ struct GateAirlineData {
 
 template <>
 struct Layout<GateAirlineData> {
-  static constexpr auto fields = std::tuple{layout::text<8>("name", &GateAirlineData::name)};
+  static constexpr auto fields = std::tuple{layout::text<8>("NAME", "name", &GateAirlineData::name)};
 };
 
 // A parking spot; name and suffix are the simulator's parking name codes.
@@ -50,12 +50,17 @@ template <>
 struct Layout<GateData> {
   using R = GateData;
   static constexpr auto fields = std::tuple{
-      layout::num("gate_type", &R::gate_type),     layout::num("name", &R::name),
-      layout::num("suffix", &R::suffix),           layout::num("number", &R::number),
-      layout::num("orientation", &R::orientation), layout::num("heading", &R::heading),
-      layout::num("radius", &R::radius),           layout::num("bias_x", &R::bias_x),
-      layout::num("bias_z", &R::bias_z),           layout::num("number_airlines", &R::number_airlines),
-      layout::children("airlines", &R::airlines),
+      layout::num("TYPE", "gate_type", &R::gate_type),
+      layout::num("NAME", "name", &R::name),
+      layout::num("SUFFIX", "suffix", &R::suffix),
+      layout::num("NUMBER", "number", &R::number),
+      layout::num("ORIENTATION", "orientation", &R::orientation),
+      layout::num("HEADING", "heading", &R::heading),
+      layout::num("RADIUS", "radius", &R::radius),
+      layout::num("BIAS_X", "bias_x", &R::bias_x),
+      layout::num("BIAS_Z", "bias_z", &R::bias_z),
+      layout::num("N_AIRLINES", "number_airlines", &R::number_airlines),
+      layout::children("AIRLINE", "airlines", &R::airlines),
   };
 };
 

@@ -36,22 +36,22 @@ template <>
 struct Layout<LegData> {
   using R = LegData;
   static constexpr auto fields = std::tuple{
-      layout::num("leg_type", &R::leg_type),
-      layout::text<8>("fix_icao", &R::fix_icao),
-      layout::text<8>("fix_region", &R::fix_region),
-      layout::num("fix_type", &R::fix_type),
-      layout::num("approach_alt_desc", &R::approach_alt_desc),
-      layout::num("altitude1", &R::altitude1),
-      layout::num("altitude2", &R::altitude2),
-      layout::num("speed_limit", &R::speed_limit),
-      layout::num("fix_latitude", &R::fix_latitude),
-      layout::num("fix_longitude", &R::fix_longitude),
-      layout::num("course", &R::course),
-      layout::num("theta", &R::theta),
-      layout::num("is_iaf", &R::is_iaf),
-      layout::num("is_if", &R::is_if),
-      layout::num("is_faf", &R::is_faf),
-      layout::num("is_map", &R::is_map),
+      layout::num("TYPE", "leg_type", &R::leg_type),
+      layout::text<8>("FIX_ICAO", "fix_icao", &R::fix_icao),
+      layout::text<8>("FIX_REGION", "fix_region", &R::fix_region),
+      layout::num("FIX_TYPE", "fix_type", &R::fix_type),
+      layout::num("APPROACH_ALT_DESC", "approach_alt_desc", &R::approach_alt_desc),
+      layout::num("ALTITUDE1", "altitude1", &R::altitude1),
+      layout::num("ALTITUDE2", "altitude2", &R::altitude2),
+      layout::num("SPEED_LIMIT", "speed_limit", &R::speed_limit),
+      layout::num("FIX_LATITUDE", "fix_latitude", &R::fix_latitude),
+      layout::num("FIX_LONGITUDE", "fix_longitude", &R::fix_longitude),
+      layout::num("COURSE", "course", &R::course),
+      layout::num("THETA", "theta", &R::theta),
+      layout::num("IS_IAF", "is_iaf", &R::is_iaf),
+      layout::num("IS_IF", "is_if", &R::is_if),
+      layout::num("IS_FAF", "is_faf", &R::is_faf),
+      layout::num("IS_MAP", "is_map", &R::is_map),
   };
 };
 

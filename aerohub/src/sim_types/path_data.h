@@ -28,13 +28,13 @@ template <>
 struct Layout<PathData> {
   using R = PathData;
   static constexpr auto fields = std::tuple{
-      layout::num("path_type", &R::path_type),
-      layout::num("runway_number", &R::runway_number),
-      layout::num("runway_designator", &R::runway_designator),
-      layout::num("start", &R::start),
-      layout::num("end", &R::end),
-      layout::num("name_index", &R::name_index),
-      layout::num("path_width", &R::path_width),
+      layout::num("TYPE", "path_type", &R::path_type),
+      layout::num("RUNWAY_NUMBER", "runway_number", &R::runway_number),
+      layout::num("RUNWAY_DESIGNATOR", "runway_designator", &R::runway_designator),
+      layout::num("START", "start", &R::start),
+      layout::num("END", "end", &R::end),
+      layout::num("NAME_INDEX", "name_index", &R::name_index),
+      layout::num("WIDTH", "path_width", &R::path_width),
   };
 };
 

@@ -25,10 +25,10 @@ template <>
 struct Layout<PointData> {
   using R = PointData;
   static constexpr auto fields = std::tuple{
-      layout::num("point_type", &R::point_type),
-      layout::num("orientation", &R::orientation),
-      layout::num("bias_x", &R::bias_x),
-      layout::num("bias_z", &R::bias_z),
+      layout::num("TYPE", "point_type", &R::point_type),
+      layout::num("ORIENTATION", "orientation", &R::orientation),
+      layout::num("BIAS_X", "bias_x", &R::bias_x),
+      layout::num("BIAS_Z", "bias_z", &R::bias_z),
   };
 };
 

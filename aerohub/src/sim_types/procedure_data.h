@@ -28,10 +28,10 @@ template <>
 struct Layout<RunwayTransitionData> {
   using R = RunwayTransitionData;
   static constexpr auto fields = std::tuple{
-      layout::num("runway_number", &R::runway_number),
-      layout::num("runway_designator", &R::runway_designator),
-      layout::num("n_approach_legs", &R::n_approach_legs),
-      layout::children("legs", &R::legs),
+      layout::num("RUNWAY_NUMBER", "runway_number", &R::runway_number),
+      layout::num("RUNWAY_DESIGNATOR", "runway_designator", &R::runway_designator),
+      layout::num("N_APPROACH_LEGS", "n_approach_legs", &R::n_approach_legs),
+      layout::children("APPROACH_LEG", "legs", &R::legs),
   };
 };
 
@@ -52,9 +52,9 @@ template <>
 struct Layout<EnrouteTransitionData> {
   using R = EnrouteTransitionData;
   static constexpr auto fields = std::tuple{
-      layout::text<8>("name", &R::name),
-      layout::num("n_approach_legs", &R::n_approach_legs),
-      layout::children("legs", &R::legs),
+      layout::text<8>("NAME", "name", &R::name),
+      layout::num("N_APPROACH_LEGS", "n_approach_legs", &R::n_approach_legs),
+      layout::children("APPROACH_LEG", "legs", &R::legs),
   };
 };
 
@@ -77,14 +77,17 @@ template <>
 struct Layout<ProcedureData> {
   using R = ProcedureData;
   static constexpr auto fields = std::tuple{
-      layout::text<8>("name", &R::name),
-      layout::num("number_enroute_transitions", &R::number_enroute_transitions),
-      layout::num("number_runway_transitions", &R::number_runway_transitions),
-      layout::num("number_approach_legs", &R::number_approach_legs),
-      layout::children("enroute_transitions", &R::enroute_transitions),
-      layout::children("runway_transitions", &R::runway_transitions),
-      layout::children("approach_legs", &R::approach_legs),
+      layout::text<8>("NAME", "name", &R::name),
+      layout::num("N_ENROUTE_TRANSITIONS", "number_enroute_transitions", &R::number_enroute_transitions),
+      layout::num("N_RUNWAY_TRANSITIONS", "number_runway_transitions", &R::number_runway_transitions),
+      layout::num("N_APPROACH_LEGS", "number_approach_legs", &R::number_approach_legs),
+      layout::children("ENROUTE_TRANSITION", "enroute_transitions", &R::enroute_transitions),
+      layout::children("RUNWAY_TRANSITION", "runway_transitions", &R::runway_transitions),
+      layout::children("APPROACH_LEG", "approach_legs", &R::approach_legs),
   };
+  // The common legs arrive before the transitions.
+  static constexpr auto stream =
+      std::tuple{&R::approach_legs, &R::enroute_transitions, &R::runway_transitions};
 };
 
 struct SidData : ProcedureData {

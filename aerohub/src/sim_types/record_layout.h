@@ -1,8 +1,8 @@
 #pragma once
 
-// One table per facility record drives its byte decoding, its JSON writing and its JSON reading,
-// so the three can never disagree on order or width. A record type R gets
-// `template <> struct Layout<R> { static constexpr auto fields = std::tuple{...}; };`.
+// One table per facility record drives its definition paths (facility_definition.h), its byte
+// decoding, its JSON writing and its JSON reading, so they can never disagree on order or width. A
+// record type R gets `template <> struct Layout<R> { static constexpr auto fields = std::tuple{...}; };`.
 
 #include <nlohmann/json.hpp>
 
@@ -90,6 +90,7 @@ struct Num {
   static constexpr std::size_t width = sizeof(M);
   std::string_view key;
   M C::*member;
+  std::string_view path;
 
   template <class Obj>
   void decode(ByteReader& r, Obj& o) const {
@@ -114,6 +115,7 @@ struct Text {
   static constexpr std::size_t width = N;
   std::string_view key;
   std::string C::*member;
+  std::string_view path;
 
   template <class Obj>
   void decode(ByteReader& r, Obj& o) const {
@@ -141,6 +143,7 @@ struct OptionalText {
   static constexpr std::size_t width = N;
   std::string_view key;
   std::optional<std::string> C::*member;
+  std::string_view path;
 
   template <class Obj>
   void decode(ByteReader& r, Obj& o) const {
@@ -169,12 +172,16 @@ struct OptionalText {
   }
 };
 
-// A list of child records: not part of the bytes (children arrive as records of their own).
+// A list of child records: not part of the bytes (children arrive as records of their own, one
+// per opening of `block` in the definition).
 template <class C, class E>
 struct Children {
   static constexpr std::size_t width = 0;
+  using Record = E;
   std::string_view key;
   std::vector<E> C::*member;
+  std::string_view block;
+  bool inTraffic = true;
 
   template <class Obj>
   void decode(ByteReader& /*r*/, Obj& /*o*/) const {}
@@ -204,14 +211,17 @@ struct Children {
 };
 
 // A length, width and enable triple stored in its own slot (the runway's pavement), written
-// as three flat keys.
+// as three flat keys; it arrives as a record of its own, from `block`.
 template <class C, class P>
 struct Triple {
   static constexpr std::size_t width = 0;
+  using Record = P;
+  std::string_view block;
   std::string_view lengthKey;
   std::string_view widthKey;
   std::string_view enableKey;
   P C::*member;
+  bool inTraffic = true;
 
   template <class Obj>
   void decode(ByteReader& /*r*/, Obj& /*o*/) const {}
@@ -233,21 +243,51 @@ struct Triple {
   }
 };
 
+// A facility record's field names its definition path first; tables of records that are never
+// requested (a reduced copy) leave it out.
+template <class C, class M>
+constexpr Num<C, M> num(std::string_view path, std::string_view key, M C::*member) {
+  return {key, member, path};
+}
 template <class C, class M>
 constexpr Num<C, M> num(std::string_view key, M C::*member) {
-  return {key, member};
+  return {key, member, {}};
+}
+template <std::size_t N, class C>
+constexpr Text<C, N> text(std::string_view path, std::string_view key, std::string C::*member) {
+  return {key, member, path};
 }
 template <std::size_t N, class C>
 constexpr Text<C, N> text(std::string_view key, std::string C::*member) {
-  return {key, member};
+  return {key, member, {}};
+}
+template <std::size_t N, class C>
+constexpr OptionalText<C, N> optionalText(std::string_view path, std::string_view key,
+                                          std::optional<std::string> C::*member) {
+  return {key, member, path};
 }
 template <std::size_t N, class C>
 constexpr OptionalText<C, N> optionalText(std::string_view key, std::optional<std::string> C::*member) {
-  return {key, member};
+  return {key, member, {}};
+}
+template <class C, class E>
+constexpr Children<C, E> children(std::string_view block, std::string_view key, std::vector<E> C::*member) {
+  return {key, member, block};
 }
 template <class C, class E>
 constexpr Children<C, E> children(std::string_view key, std::vector<E> C::*member) {
-  return {key, member};
+  return {key, member, {}};
+}
+template <class C, class P>
+constexpr Triple<C, P> triple(std::string_view block, std::string_view lengthKey, std::string_view widthKey,
+                              std::string_view enableKey, P C::*member) {
+  return {block, lengthKey, widthKey, enableKey, member};
+}
+// A block the traffic definition leaves out.
+template <class Entry>
+constexpr Entry fullAirportOnly(Entry entry) {
+  entry.inTraffic = false;
+  return entry;
 }
 
 }  // namespace layout

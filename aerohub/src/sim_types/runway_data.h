@@ -25,9 +25,9 @@ template <>
 struct Layout<PavementData> {
   using R = PavementData;
   static constexpr auto fields = std::tuple{
-      layout::num("length", &R::length),
-      layout::num("width", &R::width),
-      layout::num("enable", &R::enable),
+      layout::num("LENGTH", "length", &R::length),
+      layout::num("WIDTH", "width", &R::width),
+      layout::num("ENABLE", "enable", &R::enable),
   };
 };
 
@@ -69,32 +69,38 @@ struct RunwayData {
 template <>
 struct Layout<RunwayData> {
   using R = RunwayData;
-  using Pave = layout::Triple<R, PavementData>;
   static constexpr auto fields = std::tuple{
-      layout::num("latitude", &R::latitude),
-      layout::num("longitude", &R::longitude),
-      layout::num("altitude", &R::altitude),
-      layout::num("heading", &R::heading),
-      layout::num("length", &R::length),
-      layout::num("width", &R::width),
-      layout::num("pattern_altitude", &R::pattern_altitude),
-      layout::num("surface", &R::surface),
-      layout::num("primary_number", &R::primary_number),
-      layout::num("primary_designator", &R::primary_designator),
-      layout::num("secondary_number", &R::secondary_number),
-      layout::num("secondary_designator", &R::secondary_designator),
-      layout::text<8>("primary_ils_icao", &R::primary_ils_icao),
-      Pave{"primary_blastpad_length", "primary_blastpad_width", "primary_blastpad_enable",
-           &R::primary_blastpad},
-      Pave{"secondary_blastpad_length", "secondary_blastpad_width", "secondary_blastpad_enable",
-           &R::secondary_blastpad},
-      Pave{"primary_threshold_length", "primary_threshold_width", "primary_threshold_enable",
-           &R::primary_threshold},
-      Pave{"secondary_threshold_length", "secondary_threshold_width", "secondary_threshold_enable",
-           &R::secondary_threshold},
-      Pave{"primary_overrun_length", "primary_overrun_width", "primary_overrun_enable", &R::primary_overrun},
-      Pave{"secondary_overrun_length", "secondary_overrun_width", "secondary_overrun_enable",
-           &R::secondary_overrun},
+      layout::num("LATITUDE", "latitude", &R::latitude),
+      layout::num("LONGITUDE", "longitude", &R::longitude),
+      layout::num("ALTITUDE", "altitude", &R::altitude),
+      layout::num("HEADING", "heading", &R::heading),
+      layout::num("LENGTH", "length", &R::length),
+      layout::num("WIDTH", "width", &R::width),
+      layout::num("PATTERN_ALTITUDE", "pattern_altitude", &R::pattern_altitude),
+      layout::num("SURFACE", "surface", &R::surface),
+      layout::num("PRIMARY_NUMBER", "primary_number", &R::primary_number),
+      layout::num("PRIMARY_DESIGNATOR", "primary_designator", &R::primary_designator),
+      layout::num("SECONDARY_NUMBER", "secondary_number", &R::secondary_number),
+      layout::num("SECONDARY_DESIGNATOR", "secondary_designator", &R::secondary_designator),
+      layout::text<8>("PRIMARY_ILS_ICAO", "primary_ils_icao", &R::primary_ils_icao),
+      layout::fullAirportOnly(layout::triple("PRIMARY_BLASTPAD", "primary_blastpad_length",
+                                             "primary_blastpad_width", "primary_blastpad_enable",
+                                             &R::primary_blastpad)),
+      layout::fullAirportOnly(layout::triple("SECONDARY_BLASTPAD", "secondary_blastpad_length",
+                                             "secondary_blastpad_width", "secondary_blastpad_enable",
+                                             &R::secondary_blastpad)),
+      layout::fullAirportOnly(layout::triple("PRIMARY_THRESHOLD", "primary_threshold_length",
+                                             "primary_threshold_width", "primary_threshold_enable",
+                                             &R::primary_threshold)),
+      layout::fullAirportOnly(layout::triple("SECONDARY_THRESHOLD", "secondary_threshold_length",
+                                             "secondary_threshold_width", "secondary_threshold_enable",
+                                             &R::secondary_threshold)),
+      layout::fullAirportOnly(layout::triple("PRIMARY_OVERRUN", "primary_overrun_length",
+                                             "primary_overrun_width", "primary_overrun_enable",
+                                             &R::primary_overrun)),
+      layout::fullAirportOnly(layout::triple("SECONDARY_OVERRUN", "secondary_overrun_length",
+                                             "secondary_overrun_width", "secondary_overrun_enable",
+                                             &R::secondary_overrun)),
   };
 };
 

@@ -26,9 +26,11 @@ template <>
 struct Layout<StartData> {
   using R = StartData;
   static constexpr auto fields = std::tuple{
-      layout::num("latitude", &R::latitude),     layout::num("longitude", &R::longitude),
-      layout::num("altitude", &R::altitude),     layout::num("number", &R::number),
-      layout::num("designator", &R::designator),
+      layout::num("LATITUDE", "latitude", &R::latitude),
+      layout::num("LONGITUDE", "longitude", &R::longitude),
+      layout::num("ALTITUDE", "altitude", &R::altitude),
+      layout::num("NUMBER", "number", &R::number),
+      layout::num("DESIGNATOR", "designator", &R::designator),
   };
 };
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace aerohub {
 namespace {
@@ -50,33 +51,11 @@ void PathCalculator::addNode(const Node& node) {
   guids_.push_back(guidSource_());
 }
 
-std::size_t PathCalculator::buildPointsFromPaths(std::span<const PathData> paths,
-                                                 std::span<const PointData> points,
-                                                 std::span<const GateData> gates,
-                                                 std::span<const NameData> names) {
-  std::size_t skipped = 0;
-  for (const PathData& path : paths) {
-    if (path.path_type > kLastNetworkPathType) continue;
-    const bool toParking = path.path_type == kParkingPathType;
-    if (path.start >= points.size() || path.end >= (toParking ? gates.size() : points.size())) {
-      ++skipped;
-      continue;
-    }
-    const PointData& a = points[path.start];
-    addNode({a.point_type, a.orientation, a.bias_x, a.bias_z});
-    if (toParking) {
-      const GateData& g = gates[path.end];
-      addNode({0, 0, g.bias_x, g.bias_z});
-    } else {
-      const PointData& b = points[path.end];
-      addNode({b.point_type, b.orientation, b.bias_x, b.bias_z});
-    }
-    pathEdges_.push_back({path.name_index < names.size() ? names[path.name_index].name : std::string(),
-                          toParking, static_cast<float>(static_cast<double>(path.path_width) * 3.28084),
-                          path.path_type});
-  }
+void PathCalculator::addPath(const Node& from, const Node& to, PathEdge edge) {
+  addNode(from);
+  addNode(to);
+  pathEdges_.push_back(std::move(edge));
   networkBuilt_ = false;
-  return skipped;
 }
 
 void PathCalculator::buildNetwork() {

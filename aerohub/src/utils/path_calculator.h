@@ -2,14 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "sim_types/gate_data.h"
-#include "sim_types/name_data.h"
-#include "sim_types/path_data.h"
-#include "sim_types/point_data.h"
 #include "utils/json_writer.h"
 
 namespace aerohub {
@@ -34,16 +29,12 @@ struct TaxiPoint {
   std::vector<TaxiConnection> connections;
 };
 
-// Only these path types take part in the network; 3 is a path to a parking spot.
-inline constexpr std::uint32_t kLastNetworkPathType = 4;
-inline constexpr std::uint32_t kParkingPathType = 3;
-
-// Turns taxi paths into the node graph of the generated airport file. Every kept path makes two
-// nodes with one edge each way; the network step then folds all nodes at exactly the same position
-// into the earliest one. The folding is done by grouping on position in one pass, which gives what
-// comparing every pair of nodes and merging the later into the earlier would give: the same
-// survivors, their edges in the same order, and the same edge targets (including the edges a
-// survivor held towards a node it later absorbed, which keep naming that node).
+// Turns taxi paths into the node graph of the generated airport file. Every path added makes two
+// nodes with one edge each way (the records are read into paths by sim_types/taxi_paths.h); the network step
+// then folds all nodes at exactly the same position into the earliest one. The folding is done by grouping on
+// position in one pass, which gives what comparing every pair of nodes and merging the later into the earlier
+// would give: the same survivors, their edges in the same order, and the same edge targets (including the
+// edges a survivor held towards a node it later absorbed, which keep naming that node).
 class PathCalculator {
  public:
   using GuidSource = std::function<std::string()>;
@@ -52,20 +43,6 @@ class PathCalculator {
   PathCalculator();
   explicit PathCalculator(GuidSource guids);
 
-  // Returns how many paths were skipped because an index named no taxi point or parking spot.
-  std::size_t buildPointsFromPaths(std::span<const PathData> paths, std::span<const PointData> points,
-                                   std::span<const GateData> gates, std::span<const NameData> names);
-  void buildNetwork();
-
-  // The surviving nodes in creation order.
-  std::vector<TaxiPoint> points() const;
-  // The same nodes straight into a JSON array (the rawTaxiPoints value).
-  void writePoints(JsonWriter& w) const;
-
-  // Every node made by the first step, survivors and absorbed alike, in creation order.
-  const std::vector<std::string>& pointOrder() const { return guids_; }
-
- private:
   struct Node {
     std::uint32_t pointType;
     std::uint32_t orientation;
@@ -79,6 +56,18 @@ class PathCalculator {
     std::uint32_t pathType;
   };
 
+  void addPath(const Node& from, const Node& to, PathEdge edge);
+  void buildNetwork();
+
+  // The surviving nodes in creation order.
+  [[nodiscard]] std::vector<TaxiPoint> points() const;
+  // The same nodes straight into a JSON array (the rawTaxiPoints value).
+  void writePoints(JsonWriter& w) const;
+
+  // Every node made by the first step, survivors and absorbed alike, in creation order.
+  [[nodiscard]] const std::vector<std::string>& pointOrder() const { return guids_; }
+
+ private:
   template <class Visit>
   void forEachConnection(std::uint32_t survivor, Visit&& visit) const;
   void addNode(const Node& node);

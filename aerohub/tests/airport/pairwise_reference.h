@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "utils/path_calculator.h"
+#include "sim_types/taxi_paths.h"
 
 namespace aerohub::testing {
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <regex>
 #include <set>
 
 #include "json_keys.h"
 #include "pairwise_reference.h"
-#include "utils/path_calculator.h"
+#include "sim_types/taxi_paths.h"
 
 namespace aerohub {
 namespace {
@@ -45,7 +45,7 @@ struct Built {
 Built build(const std::vector<PathData>& paths, const std::vector<PointData>& points,
             const std::vector<GateData>& gates = {}, const std::vector<NameData>& names = {{"A"}, {"B"}}) {
   PathCalculator calc(countingGuids());
-  const std::size_t skipped = calc.buildPointsFromPaths(paths, points, gates, names);
+  const std::size_t skipped = addTaxiPaths(calc, paths, points, gates, names);
   calc.buildNetwork();
   return {calc.points(), skipped};
 }
@@ -171,7 +171,7 @@ TEST(PathCalculatorTest, PathsWithIndicesOutOfRangeAreSkipped) {
 TEST(PathCalculatorTest, RandomGuidsAreVersionFourAndUnique) {
   PathCalculator calc;
   const std::vector<PathData> paths(50, path(0, 1));
-  calc.buildPointsFromPaths(paths, std::vector<PointData>{point(0, 0), point(1, 1)}, {}, {});
+  addTaxiPaths(calc, paths, std::vector<PointData>{point(0, 0), point(1, 1)}, {}, {});
   calc.buildNetwork();
   const std::regex v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   std::set<std::string> seen(calc.pointOrder().begin(), calc.pointOrder().end());
@@ -184,9 +184,9 @@ TEST(PathCalculatorTest, JsonMatchesThePoints) {
   PathCalculator calc(countingGuids());
   GateData gate;
   gate.bias_x = 0.1F;
-  calc.buildPointsFromPaths(std::vector<PathData>{path(0, 1, 1, 0, 21.5F), path(1, 0, 3)},
-                            std::vector<PointData>{point(0, 0, 2, 1), point(std::nanf(""), 1)},
-                            std::vector<GateData>{gate}, std::vector<NameData>{{"ALPHA"}});
+  addTaxiPaths(calc, std::vector<PathData>{path(0, 1, 1, 0, 21.5F), path(1, 0, 3)},
+               std::vector<PointData>{point(0, 0, 2, 1), point(std::nanf(""), 1)},
+               std::vector<GateData>{gate}, std::vector<NameData>{{"ALPHA"}});
   calc.buildNetwork();
   JsonWriter w;
   calc.writePoints(w);
@@ -222,7 +222,7 @@ TEST(PathCalculatorTest, JsonMatchesThePoints) {
 }
 
 bool sameBits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // The grouped calculator against the pairwise reference on networks full of what makes merging
@@ -253,7 +253,7 @@ TEST(PathCalculatorPropertyTest, AgreesWithThePairwiseReference) {
     }
 
     PathCalculator calc(countingGuids());
-    calc.buildPointsFromPaths(paths, pts, gates, names);
+    addTaxiPaths(calc, paths, pts, gates, names);
     calc.buildNetwork();
     const auto fast = calc.points();
 

@@ -24,122 +24,10 @@ using testing::manualHost;
 using testing::pumpUntil;
 using testing::useHost;
 
-// The recipe of the definitions, block by block, with "X" standing for the block's argument.
-const std::map<std::string, std::vector<std::string>> kBlocks = {
-    {"LEG",
-     {"OPEN X", "TYPE", "FIX_ICAO", "FIX_REGION", "FIX_TYPE", "APPROACH_ALT_DESC", "ALTITUDE1", "ALTITUDE2",
-      "SPEED_LIMIT", "FIX_LATITUDE", "FIX_LONGITUDE", "COURSE", "THETA", "IS_IAF", "IS_IF", "IS_FAF",
-      "IS_MAP", "CLOSE X"}},
-    {"PROC",
-     {"OPEN X", "NAME", "N_ENROUTE_TRANSITIONS", "N_RUNWAY_TRANSITIONS", "N_APPROACH_LEGS",
-      "LEG APPROACH_LEG", "OPEN ENROUTE_TRANSITION", "NAME", "N_APPROACH_LEGS", "LEG APPROACH_LEG",
-      "CLOSE ENROUTE_TRANSITION", "OPEN RUNWAY_TRANSITION", "RUNWAY_NUMBER", "RUNWAY_DESIGNATOR",
-      "N_APPROACH_LEGS", "LEG APPROACH_LEG", "CLOSE RUNWAY_TRANSITION", "CLOSE X"}},
-    {"APPR",
-     {"OPEN APPROACH", "TYPE", "SUFFIX", "RUNWAY_NUMBER", "RUNWAY_DESIGNATOR", "N_TRANSITIONS",
-      "N_FINAL_APPROACH_LEGS", "N_MISSED_APPROACH_LEGS", "OPEN APPROACH_TRANSITION", "NAME", "TYPE",
-      "N_APPROACH_LEGS", "LEG APPROACH_LEG", "CLOSE APPROACH_TRANSITION", "LEG FINAL_APPROACH_LEG",
-      "LEG MISSED_APPROACH_LEG", "CLOSE APPROACH"}},
-    {"HEADER",
-     {"OPEN AIRPORT", "LATITUDE", "LONGITUDE", "ALTITUDE", "N_RUNWAYS", "N_STARTS", "N_TAXI_POINTS",
-      "N_TAXI_PATHS", "NAME64", "ICAO", "REGION", "MAGVAR"}},
-    {"RH",
-     {"OPEN RUNWAY", "LATITUDE", "LONGITUDE", "ALTITUDE", "HEADING", "LENGTH", "WIDTH", "PATTERN_ALTITUDE",
-      "SURFACE", "PRIMARY_NUMBER", "PRIMARY_DESIGNATOR", "SECONDARY_NUMBER", "SECONDARY_DESIGNATOR",
-      "PRIMARY_ILS_ICAO"}},
-    {"PAVE", {"OPEN X", "LENGTH", "WIDTH", "ENABLE", "CLOSE X"}},
-    {"FREQ", {"OPEN FREQUENCY", "TYPE", "FREQUENCY", "NAME", "CLOSE FREQUENCY"}},
-    {"STARTBLOCK",
-     {"OPEN START", "LATITUDE", "LONGITUDE", "ALTITUDE", "NUMBER", "DESIGNATOR", "CLOSE START"}},
-};
-
-// Expands "BLOCK ARG" entries of the recipe; anything else is a field path as it stands.
-void expand(const std::string& item, std::vector<std::string>& out) {
-  const auto space = item.find(' ');
-  const std::string name = item.substr(0, space);
-  const auto block = kBlocks.find(name);
-  if (block == kBlocks.end()) {
-    out.push_back(item);
-    return;
-  }
-  const std::string arg = space == std::string::npos ? "" : item.substr(space + 1);
-  for (const auto& entry : block->second) {
-    if (entry == "OPEN X") {
-      out.push_back("OPEN " + arg);
-    } else if (entry == "CLOSE X") {
-      out.push_back("CLOSE " + arg);
-    } else {
-      expand(entry, out);
-    }
-  }
-}
-
-std::vector<std::string> fromRecipe(const std::vector<std::string>& recipe) {
-  std::vector<std::string> out;
-  for (const auto& item : recipe) expand(item, out);
-  return out;
-}
-
-TEST(FacilityDefinitions, FollowTheBlockRecipeWithTheirCounts) {
-  const auto full = fromRecipe({"HEADER",
-                                "RH",
-                                "PAVE PRIMARY_BLASTPAD",
-                                "PAVE SECONDARY_BLASTPAD",
-                                "PAVE PRIMARY_THRESHOLD",
-                                "PAVE SECONDARY_THRESHOLD",
-                                "PAVE PRIMARY_OVERRUN",
-                                "PAVE SECONDARY_OVERRUN",
-                                "CLOSE RUNWAY",
-                                "OPEN TAXI_PARKING",
-                                "TYPE",
-                                "NAME",
-                                "SUFFIX",
-                                "NUMBER",
-                                "ORIENTATION",
-                                "HEADING",
-                                "RADIUS",
-                                "BIAS_X",
-                                "BIAS_Z",
-                                "N_AIRLINES",
-                                "OPEN AIRLINE",
-                                "NAME",
-                                "CLOSE AIRLINE",
-                                "CLOSE TAXI_PARKING",
-                                "OPEN TAXI_NAME",
-                                "NAME",
-                                "CLOSE TAXI_NAME",
-                                "OPEN TAXI_PATH",
-                                "TYPE",
-                                "RUNWAY_NUMBER",
-                                "RUNWAY_DESIGNATOR",
-                                "START",
-                                "END",
-                                "NAME_INDEX",
-                                "WIDTH",
-                                "CLOSE TAXI_PATH",
-                                "FREQ",
-                                "OPEN TAXI_POINT",
-                                "TYPE",
-                                "ORIENTATION",
-                                "BIAS_X",
-                                "BIAS_Z",
-                                "CLOSE TAXI_POINT",
-                                "STARTBLOCK",
-                                "APPR",
-                                "PROC ARRIVAL",
-                                "PROC DEPARTURE",
-                                "CLOSE AIRPORT"});
-  const auto traffic = fromRecipe({"HEADER", "RH", "CLOSE RUNWAY", "FREQ", "STARTBLOCK", "APPR",
-                                   "PROC ARRIVAL", "PROC DEPARTURE", "CLOSE AIRPORT"});
-  EXPECT_EQ(fullAirportFields(), full);
-  EXPECT_EQ(trafficFields(), traffic);
-  EXPECT_EQ(fullAirportFields().size(), 309U);
-  EXPECT_EQ(trafficFields().size(), 246U);
-  EXPECT_EQ(fromRecipe({"LEG X"}).size(), 18U);
-  EXPECT_EQ(fromRecipe({"PROC X"}).size(), 69U);
-  EXPECT_EQ(fromRecipe({"APPR"}).size(), 68U);
-
-  // The traffic definition is the full one without the parking, taxi and pavement blocks.
+// What the harvests below cannot see: the traffic definition is the full one without the parking,
+// taxi and pavement blocks, field for field (the harvests compare each with the call log and the
+// files it produces).
+TEST(FacilityDefinitions, TrafficIsTheFullOneWithoutParkingTaxiAndPavementBlocks) {
   std::vector<std::string> reduced;
   int skipping = 0;
   for (const auto& path : fullAirportFields()) {
@@ -151,6 +39,8 @@ TEST(FacilityDefinitions, FollowTheBlockRecipeWithTheirCounts) {
     if (dropped && path.starts_with("CLOSE ")) --skipping;
   }
   EXPECT_EQ(reduced, trafficFields());
+  EXPECT_EQ(fullAirportFields().size(), 309U);
+  EXPECT_EQ(trafficFields().size(), 246U);
 }
 
 TEST(FacilityDefinitions, RequestIdentifiersRunFromZeroTo4294967294) {

@@ -34,14 +34,14 @@ inline std::vector<std::string> decodeArguments(std::string_view out) {
 inline const std::string kAwkwardTexts[] = {
     "say \"hi\"",
     "ends in a backslash\\",
-    "slash before quote\\\"x",
-    "two\\\\\"three\\\\\\",
+    R"(slash before quote\"x)",
+    R"(two\\"three\\\)",
     "-v en-gb --version",
     "--",
     "",
     "$(touch pwned) `touch pwned`; rm -rf / | cat > out & exit",
     "'single' and \"double\" \t tab\nnew line",
-    "C:\\path\\to\\",
+    R"(C:\path\to\)",
     "\"",
 };
 
