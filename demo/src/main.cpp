@@ -23,6 +23,7 @@
 #include "airport_model.h"
 #include "airport_view.h"
 #include "bridge_link.h"
+#include "built_in_voices.h"
 #include "console.h"
 #include "readouts.h"
 #include "skyherd.h"
@@ -390,7 +391,10 @@ class Demo {
       return fail("the speech library could not load its lexicon and voice configuration (code " +
                   std::to_string(code) + ")");
     }
-    const uint64_t voice = Talvox_LoadEmbeddedModel(1001, 22050);
+    // The American voice, with its configuration's own inference defaults.
+    const BuiltInVoiceName& american = kBuiltInVoiceNames[0];
+    term_.line(std::string("  voice ") + std::to_string(american.model) + ": " + american.name);
+    const uint64_t voice = Talvox_LoadEmbeddedModel(american.model, 22050);
     if (voice == 0) {
       Talvox_Shutdown();
       return fail("the speech library could not load its voice model");
@@ -399,7 +403,8 @@ class Demo {
     const std::u8string path8 = wavPath_.u8string();
     const std::string path(path8.begin(), path8.end());
     const auto started = Clock::now();
-    const int32_t code = Talvox_TextToFile(voice, sentence.c_str(), 0, 0.333F, 1.0F, 0.333F, path.c_str());
+    const int32_t code = Talvox_TextToFile(voice, sentence.c_str(), 0, american.noiseScale,
+                                           american.lengthScale, american.noiseW, path.c_str());
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     Talvox_Shutdown();
     if (code != TALVOX_OK) return fail("synthesis failed with code " + std::to_string(code));

@@ -4,8 +4,10 @@
 #   talvox_embed_resource(<target> <id> <file>)
 #
 # <file> may be produced by a custom command of the same directory; the resource is rebuilt when it
-# changes. Ids are 16-bit. The lookup table is written once all calls of the directory are made. Only
-# one target with resources may end up in a link, because each target's table defines the lookup.
+# changes. Ids are 16-bit. The lookup table is written once all calls of the directory are made. Each
+# target's table defines a lookup function, talvox::findResource unless the target's property
+# TALVOX_RESOURCE_LOOKUP names another (set it before the first call): only one target per lookup
+# function may end up in a link.
 
 function(talvox_embed_resource target id file)
   if(NOT id MATCHES "^[0-9]+$" OR id GREATER 65535)
@@ -65,6 +67,10 @@ endfunction()
 
 function(_talvox_write_resource_table target)
   get_property(ids TARGET ${target} PROPERTY TALVOX_RESOURCE_IDS)
+  get_property(lookup TARGET ${target} PROPERTY TALVOX_RESOURCE_LOOKUP)
+  if(NOT lookup)
+    set(lookup findResource)
+  endif()
   list(SORT ids COMPARE NATURAL)
   string(MAKE_C_IDENTIFIER "${target}" cname)
   set(declarations "")
@@ -83,7 +89,7 @@ extern "C" {
 
 namespace talvox {
 
-std::span<const std::uint8_t> findResource(int id) noexcept {
+std::span<const std::uint8_t> @lookup@(int id) noexcept {
   switch (id & 0xFFFF) {
 @cases@    default:
       return {};

@@ -2,16 +2,22 @@
 //
 //   if (Talvox_InitPhonemizerFromResource(1003, 1004) != TALVOX_OK) return;  // lexicon + configuration
 //   uint64_t voice = Talvox_LoadEmbeddedModel(1001, 22050);                   // 0 on failure
-//   Talvox_TextToFile(voice, "Cleared to land.", 0, 0.333f, 1.0f, 0.333f, "/tmp/out.wav");
-//   char ipa[256];
-//   int32_t n = Talvox_TextToIPA("Hello, world.", ipa, sizeof ipa);  // n >= sizeof ipa: truncated
-//   char words[256];  // "runway two seven left, cleared to land."
+//   Talvox_TextToFile(voice, "Cleared to land.", 0, 0.667f, 1.0f, 0.333f, "/tmp/out.wav");  // 1004's
+//   defaults char ipa[256]; int32_t n = Talvox_TextToIPA("Hello, world.", ipa, sizeof ipa);  // n >= sizeof
+//   ipa: truncated char words[256];  // "runway two seven left, cleared to land."
 //   Talvox_SpeakableAtcText("RWY 27L, cleared to land.", TALVOX_ATC_FAA, words, sizeof words);
 //   Talvox_Shutdown();                                                 // the library can start over
 //
 // Built-in resources: lexicons 1003 (American) and 1006 (British); voice configurations 1004, 1005
-// and 1008; voice models 1001, 1002 and 1007. The pairs that belong together are 1003/1004/1001,
-// 1006/1005/1002 and 1003/1008/1007.
+// and 1008; voice models 1001, 1002 and 1007. The sets that belong together are 1003/1004/1001,
+// 1006/1005/1002 and 1003/1008/1007. Each configuration is its voice's own Piper .onnx.json: take the
+// sample rate, the speaker ids and the "inference" defaults (noise_scale, length_scale, noise_w)
+// from it. A single-speaker voice ignores the speaker id.
+//
+// A voice of the user's own, any Piper voice (model.onnx with its model.onnx.json):
+//   uint64_t own = Talvox_LoadModelFromFile("model.onnx", 22050);  // UTF-8 path; 0 on failure
+//   Talvox_InitPhonemizerFromFile("lexicon.json", "model.onnx.json");  // or, for a voice of the
+//   standard eSpeak id map (every Piper eSpeak voice): Talvox_InitPhonemizerFromResource(1003, 1004)
 //
 // Threading: any thread may call any function at any time. The library has no threads of its own.
 // Text work (initialisation, eSpeak, TextToIPA, the phonemizing step of TextToFile) is serialised by
@@ -111,6 +117,11 @@ TALVOX_EXPORT int32_t Talvox_SpeakableAtcText(const char* text, int32_t style, c
 // Loads voice model resource `modelResourceId` (low 16 bits), producing audio at `sampleRate` Hz.
 // A new handle (never 0); 0 on any failure.
 TALVOX_EXPORT uint64_t Talvox_LoadEmbeddedModel(int32_t modelResourceId, int32_t sampleRate);
+
+// Loads the voice model file at `modelPath` (UTF-8; opened with the wide-character functions on
+// Windows), producing audio at `sampleRate` Hz: the "audio"."sample_rate" of its configuration. The
+// file is read once and may be removed afterwards. A new handle (never 0); 0 on any failure.
+TALVOX_EXPORT uint64_t Talvox_LoadModelFromFile(const char* modelPath, int32_t sampleRate);
 
 // Speaks `text` with model `handle` and writes the WAV file `wavPath`. 0; -1 no phonemizer; -2 text or
 // path null; -3 nothing to say; 10 unknown handle; 12, 13, 14 from the model run or the file; -100.

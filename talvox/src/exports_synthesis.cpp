@@ -6,6 +6,7 @@
 
 #include "export_guard.h"
 #include "library_state.h"
+#include "resources.h"
 #include "synthesis.h"
 #include "talvox.h"
 #include "voice_model.h"
@@ -14,7 +15,7 @@ namespace talvox {
 namespace {
 
 SynthesisEngine& engine() {
-  static SynthesisEngine instance;
+  static SynthesisEngine instance(ort::systemProviderLoader(), findVoiceModelResource);
   return instance;
 }
 
@@ -41,6 +42,11 @@ extern "C" {
 TALVOX_EXPORT uint64_t Talvox_LoadEmbeddedModel(int32_t modelResourceId, int32_t sampleRate) {
   return talvox::guardExport<uint64_t>(
       0, [&] { return talvox::engine().LoadVoiceModel(modelResourceId, sampleRate); });
+}
+
+TALVOX_EXPORT uint64_t Talvox_LoadModelFromFile(const char* modelPath, int32_t sampleRate) {
+  return talvox::guardExport<uint64_t>(
+      0, [&] { return talvox::engine().LoadVoiceModelFromFile(modelPath, sampleRate); });
 }
 
 TALVOX_EXPORT int32_t Talvox_TextToFile(uint64_t handle, const char* text, int32_t speakerId,

@@ -8,10 +8,20 @@
 
 namespace talvox {
 
-// The file's bytes; nullopt when it cannot be opened or read (a directory, for one).
-template <class Container>
-std::optional<Container> readWholeFile(const char* path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+inline std::FILE* openForReading(const char* path) {
+  return std::fopen(path, "rb");
+}
+#if defined(_WIN32)
+inline std::FILE* openForReading(const wchar_t* path) {
+  return ::_wfopen(path, L"rb");
+}
+#endif
+
+// The file's bytes; nullopt when it cannot be opened or read (a directory, for one). A wide path
+// (Windows) is opened with the wide-character function.
+template <class Container, class Char>
+std::optional<Container> readWholeFile(const Char* path) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), &std::fclose);
   if (!file) return std::nullopt;
   Container bytes;
   char chunk[1 << 16];

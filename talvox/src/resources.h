@@ -14,9 +14,18 @@ inline constexpr int kConfigAmerican = 1004;       // with lexicon 1003
 inline constexpr int kConfigBritish = 1005;        // with lexicon 1006
 inline constexpr int kConfigAmericanLarge = 1008;  // with lexicon 1003
 
+inline constexpr int kVoiceAmerican = 1001;        // with configuration 1004
+inline constexpr int kVoiceBritish = 1002;         // with configuration 1005
+inline constexpr int kVoiceAmericanSecond = 1007;  // with configuration 1008
+
 // The bytes of resource `id` (its low 16 bits, as resource ids are 16-bit), valid for the life of
-// the process and never copied; empty when there is no such resource.
+// the process and never copied; empty when there is no such resource. The lexicons and
+// configurations, in talvox_core.
 std::span<const std::uint8_t> findResource(int id) noexcept;
+
+// The same for the voice models, which only the shared library and the programs that link
+// talvox_voices carry.
+std::span<const std::uint8_t> findVoiceModelResource(int id) noexcept;
 
 }  // namespace talvox
 

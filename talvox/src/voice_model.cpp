@@ -5,7 +5,11 @@
 #include <string_view>
 #include <utility>
 
-#include "resources.h"
+#include "file_read.h"
+
+#if defined(_WIN32)
+#include "windows_text.h"
+#endif
 
 namespace talvox {
 namespace {
@@ -61,8 +65,8 @@ OutputView samplesOf(OrtValue* output) {
 
 }  // namespace
 
-SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader)
-    : providerLoader_(std::move(providerLoader)) {}
+SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder models)
+    : providerLoader_(std::move(providerLoader)), models_(models) {}
 
 SynthesisEngine::~SynthesisEngine() {
   Shutdown();
@@ -124,8 +128,8 @@ std::uint64_t SynthesisEngine::addModelLocked(std::span<const std::uint8_t> mode
 
 std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampleRate) {
   std::lock_guard lock(sessionLock);
-  if (!ensureRuntimeLocked()) return 0;
-  return addModelLocked(findResource(resourceId & 0xFFFF), sampleRate);
+  if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
+  return addModelLocked(models_(resourceId & 0xFFFF), sampleRate);
 }
 
 std::uint64_t SynthesisEngine::LoadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
@@ -133,6 +137,21 @@ std::uint64_t SynthesisEngine::LoadVoiceModelFromBytes(std::span<const std::uint
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked()) return 0;
   return addModelLocked(modelBytes, sampleRate);
+}
+
+std::uint64_t SynthesisEngine::LoadVoiceModelFromFile(const char* path, std::int32_t sampleRate) {
+  if (path == nullptr) return 0;
+    // Read before the lock: a model file is tens of megabytes, and the runtime keeps no pointer into
+    // the bytes once the session exists.
+#if defined(_WIN32)
+  const std::wstring widePath = widen(path);
+  const auto bytes = readWholeFile<std::vector<std::uint8_t>>(widePath.c_str());
+#else
+  const auto bytes = readWholeFile<std::vector<std::uint8_t>>(path);
+#endif
+  std::lock_guard lock(sessionLock);
+  if (!ensureRuntimeLocked() || !bytes) return 0;
+  return addModelLocked(*bytes, sampleRate);
 }
 
 std::shared_ptr<const VoiceModel> SynthesisEngine::findModel(std::uint64_t handle) {
@@ -216,9 +235,8 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     std::lock_guard lock(sessionLock);
     std::vector<OrtValue*> rawOutputs(outputNames.size(), nullptr);
     const std::size_t inputCount = model.takesSpeakerId ? inputValues.size() : inputValues.size() - 1;
-    OrtStatus* status =
-        api.Run(model.session.get(), nullptr, kInputNames.data(), inputValues.data(), inputCount,
-                outputNames.data(), outputNames.size(), rawOutputs.data());
+    OrtStatus* status = api.Run(model.session.get(), nullptr, kInputNames.data(), inputValues.data(),
+                                inputCount, outputNames.data(), outputNames.size(), rawOutputs.data());
     std::vector<ort::Ptr<OrtValue>> outputs;
     outputs.reserve(rawOutputs.size());
     for (OrtValue* value : rawOutputs) outputs.emplace_back(value);

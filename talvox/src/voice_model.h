@@ -46,11 +46,16 @@ struct RunResult {
 using SampleConsumer =
     std::function<int(std::span<const float> samples, std::span<const std::int64_t> shape)>;
 
+// Where LoadVoiceModel finds built-in models by resource id: empty bytes for an unknown id.
+using ModelFinder = std::span<const std::uint8_t> (*)(int resourceId) noexcept;
+
 // The loaded models and the runtime objects they share, guarded by one lock. The library keeps one
-// for the process; tests make their own.
+// for the process, with its built-in voices; tests make their own, with the stand-in graphs.
 class SynthesisEngine {
  public:
-  explicit SynthesisEngine(ort::ProviderLoader providerLoader = ort::systemProviderLoader());
+  // Without a finder, LoadVoiceModel knows no resource id.
+  explicit SynthesisEngine(ort::ProviderLoader providerLoader = ort::systemProviderLoader(),
+                           ModelFinder models = nullptr);
   ~SynthesisEngine();
   SynthesisEngine(const SynthesisEngine&) = delete;
   SynthesisEngine& operator=(const SynthesisEngine&) = delete;
@@ -59,6 +64,8 @@ class SynthesisEngine {
   std::uint64_t LoadVoiceModel(int resourceId, std::int32_t sampleRate);
   // The same from bytes the caller keeps alive for the call.
   std::uint64_t LoadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
+  // The same from a model file (a UTF-8 path; wide-character open on Windows).
+  std::uint64_t LoadVoiceModelFromFile(const char* path, std::int32_t sampleRate);
 
   // The model under `handle`, kept alive for the caller even if it is unloaded meanwhile; null when
   // unknown.
@@ -84,6 +91,7 @@ class SynthesisEngine {
   std::uint64_t addModelLocked(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
 
   ort::ProviderLoader providerLoader_;
+  ModelFinder models_;
   std::mutex sessionLock;
   std::shared_ptr<ort::Runtime> runtime_;  // runtimeEnvironment and sessionOptions
   std::unordered_map<std::uint64_t, std::shared_ptr<VoiceModel>> modelRegistry;

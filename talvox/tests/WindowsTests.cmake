@@ -10,7 +10,7 @@ set(talvox_exports_sources ${PROJECT_SOURCE_DIR}/talvox/src/exports.cpp
                            ${PROJECT_SOURCE_DIR}/talvox/src/exports_synthesis.cpp)
 add_executable(talvox_parity_test parity_test.cpp support/parity.cpp ${talvox_exports_sources})
 target_include_directories(talvox_parity_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(talvox_parity_test PRIVATE talvox_core GTest::gtest GTest::gtest_main corvane_warnings)
+target_link_libraries(talvox_parity_test PRIVATE talvox_core talvox_voices GTest::gtest GTest::gtest_main corvane_warnings)
 add_test(NAME talvox_parity_test COMMAND talvox_parity_test)
 
 # Loads Talvox.dll at run time and links nothing of it.

@@ -56,8 +56,9 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
   ASSERT_NE(library, nullptr) << ::dlerror();
   for (const char* name :
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
-        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_TextToFile",
-        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown", "Talvox_SpeakableAtcText"}) {
+        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_LoadModelFromFile",
+        "Talvox_TextToFile", "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown",
+        "Talvox_SpeakableAtcText"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
   }
   const auto init = reinterpret_cast<InitFromResource>(::dlsym(library, "Talvox_InitPhonemizerFromResource"));

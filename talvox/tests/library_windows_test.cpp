@@ -15,6 +15,7 @@
 #include "support/debug_output_capture.h"
 #include "support/lexicon_fixture.h"
 #include "support/parity.h"
+#include "support/stand_in_voices.h"
 #include "windows_text.h"
 
 namespace {
@@ -84,8 +85,9 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   ASSERT_NE(library, nullptr) << ::GetLastError();
   for (const char* name :
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
-        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_TextToFile",
-        "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown", "Talvox_SpeakableAtcText"}) {
+        "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_LoadModelFromFile",
+        "Talvox_TextToFile", "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown",
+        "Talvox_SpeakableAtcText"}) {
     EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
   }
   ASSERT_TRUE(interceptDebugOutput(library));
@@ -109,8 +111,9 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   const uint64_t voice = load(1001, 22050);
   ASSERT_NE(voice, 0U);
   const std::string wav = dir.path("speech.wav");
-  EXPECT_EQ(toFile(voice, talvox::testing::kParitySpeech, talvox::testing::kParitySpeaker, 0.333F, 1.0F,
-                   0.333F, wav.c_str()),
+  EXPECT_EQ(toFile(voice, talvox::testing::kParitySpeech, talvox::testing::kParitySpeaker,
+                   talvox::testing::kParityNoiseScale, talvox::testing::kParityLengthScale,
+                   talvox::testing::kParityNoiseW, wav.c_str()),
             0);
   shutdown();
   const std::string delivered = debugger.finish();
@@ -139,6 +142,28 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   EXPECT_TRUE(comparison.sameHeader);
   EXPECT_GT(comparison.samples, 22050U);
   EXPECT_LE(comparison.largest, talvox::testing::kParityToleranceLsb);
+  EXPECT_TRUE(::FreeLibrary(library));
+}
+
+// A user's own voice in a folder whose name the system code page cannot spell: the path reaches the
+// library as UTF-8 and is opened with the wide-character functions.
+TEST(Library, LoadsAModelFileByItsUtf8Path) {
+  HMODULE library = ::LoadLibraryW(L"Talvox.dll");
+  ASSERT_NE(library, nullptr) << ::GetLastError();
+  const auto loadFile = exported<uint64_t (*)(const char*, int32_t)>(library, "Talvox_LoadModelFromFile");
+  const auto shutdown = exported<void (*)()>(library, "Talvox_Shutdown");
+  talvox::testing::TempDir dir;
+  const std::filesystem::path folder =
+      talvox::testing::pathFromUtf8(dir.path("voix \xC3\xA9t\xC3\xA9 \xE2\x9C\x88 \xE5\xA3\xB0"));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path model = folder / talvox::testing::pathFromUtf8("voix-\xE2\x9C\x88.onnx");
+  std::filesystem::copy_file(talvox::testing::standInVoicePath(1007), model);
+
+  EXPECT_EQ(loadFile((talvox::testing::utf8Of(folder) + "/missing.onnx").c_str(), 22050), 0U);
+  EXPECT_EQ(loadFile(nullptr, 22050), 0U);
+  EXPECT_EQ(loadFile(talvox::testing::utf8Of(model).c_str(), 22050), 1U);
+  shutdown();
+  std::filesystem::remove_all(folder);
   EXPECT_TRUE(::FreeLibrary(library));
 }
 

@@ -1,15 +1,21 @@
-// Speed of the synthesis pipeline with the built-in American voice: model load time, and the
-// real-time factor of text to file with its three parts (phonemize, model, file) measured apart.
+// Speed of the synthesis pipeline with each built-in voice: model load time, and the real-time
+// factor of text to file on one thread (the library's own session options), with the time spent
+// outside the model (phonemizing, joining, writing the file) as a share of the whole. Before the
+// benchmarks it prints the resident memory before and after loading all three voices.
 //   talvox_synthesis_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "phonemizer.h"
 #include "resources.h"
@@ -30,19 +36,40 @@ constexpr const char* kParagraph =
     "five zero. Expect higher in ten miles. Contact approach on one one nine decimal seven five, "
     "good day.";
 
+struct Voice {
+  int model;
+  int lexicon;
+  int config;
+};
+constexpr Voice kVoices[] = {{1001, 1003, 1004}, {1002, 1006, 1005}, {1007, 1003, 1008}};
+
+const Voice& voiceOf(int model) {
+  for (const Voice& v : kVoices) {
+    if (v.model == model) return v;
+  }
+  return kVoices[0];
+}
+
 talvox::ort::ProviderLoader noProvider() {
   return {[](const char*) -> void* { return nullptr; }, nullptr};
 }
 
-std::unique_ptr<Phonemizer> americanPhonemizer() {
+std::unique_ptr<Phonemizer> phonemizerFor(const Voice& v) {
   auto p = std::make_unique<Phonemizer>();
-  const auto lexicon = talvox::findResource(talvox::kLexiconAmerican);
-  const auto config = talvox::findResource(talvox::kConfigAmerican);
+  const auto lexicon = talvox::findResource(v.lexicon);
+  const auto config = talvox::findResource(v.config);
   if (!p->LoadLexiconBinary(lexicon.data(), lexicon.size()) ||
       !p->ParsePhonemeIdMap({reinterpret_cast<const char*>(config.data()), config.size()})) {
     return nullptr;
   }
   return p;
+}
+
+// The configuration's own "inference" defaults.
+talvox::Scales scalesFor(const Voice& v) {
+  const auto bytes = talvox::findResource(v.config);
+  const auto inference = nlohmann::json::parse(bytes.begin(), bytes.end()).at("inference");
+  return {inference.at("noise_scale"), inference.at("length_scale"), inference.at("noise_w")};
 }
 
 double seconds(Clock::duration d) {
@@ -51,8 +78,8 @@ double seconds(Clock::duration d) {
 
 void BM_LoadVoiceModel(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
-  SynthesisEngine engine(noProvider());
-  engine.LoadVoiceModel(id, 22050);  // the runtime setup is paid once per process
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  engine.UnloadModel(engine.LoadVoiceModel(id, 22050));  // the runtime setup is paid once per process
   for (auto _ : state) {
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
     if (handle == 0) state.SkipWithError("load failed");
@@ -61,28 +88,33 @@ void BM_LoadVoiceModel(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadVoiceModel)->Arg(1001)->Arg(1002)->Arg(1007)->Unit(benchmark::kMillisecond);
 
-// The text flow taken apart: the same steps SynthesizeText takes, each timed on its own.
+// The text flow taken apart: the steps SynthesizeText takes, with the model runs timed on their own
+// and everything else (phonemizing, joining the phrases and pauses, the file) counted as outside.
 void BM_TextToFileParts(benchmark::State& state) {
-  auto phonemizer = americanPhonemizer();
+  const Voice& voice = voiceOf(static_cast<int>(state.range(0)));
+  auto phonemizer = phonemizerFor(voice);
   if (phonemizer == nullptr) {
     state.SkipWithError("built-in lexicon or configuration missing");
     return;
   }
-  SynthesisEngine engine(noProvider());
-  auto model = engine.findModel(engine.LoadVoiceModel(1001, 22050));
+  const talvox::Scales scales = scalesFor(voice);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  auto model = engine.findModel(engine.LoadVoiceModel(voice.model, 22050));
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench_parts.wav").string();
   double phonemize = 0;
   double run = 0;
   double file = 0;
+  double total = 0;
   double audio = 0;
   for (auto _ : state) {
+    const auto start = Clock::now();
     std::vector<float> samples;
     const std::vector<talvox::Phrase> phrases = talvox::SplitPhrases(kParagraph);
     for (std::size_t i = 0; i < phrases.size(); ++i) {
       auto t0 = Clock::now();
       const auto ids = phonemizer->PhonemesToIds(phonemizer->PhonemizeText(phrases[i].text));
       auto t1 = Clock::now();
-      talvox::RunResult result = engine.RunVoiceModel(*model, ids, 0, {});
+      talvox::RunResult result = engine.RunVoiceModel(*model, ids, 0, scales);
       auto t2 = Clock::now();
       phonemize += seconds(t1 - t0);
       run += seconds(t2 - t1);
@@ -94,7 +126,9 @@ void BM_TextToFileParts(benchmark::State& state) {
     }
     auto t3 = Clock::now();
     talvox::WriteWav(path.c_str(), 22050, samples);
-    file += seconds(Clock::now() - t3);
+    const auto end = Clock::now();
+    file += seconds(end - t3);
+    total += seconds(end - start);
     audio += static_cast<double>(samples.size()) / 22050.0;
   }
   const auto n = static_cast<double>(state.iterations());
@@ -102,10 +136,11 @@ void BM_TextToFileParts(benchmark::State& state) {
   state.counters["phonemize_ms"] = 1000 * phonemize / n;
   state.counters["model_ms"] = 1000 * run / n;
   state.counters["file_ms"] = 1000 * file / n;
-  state.counters["rtf"] = (phonemize + run + file) / audio;
+  state.counters["outside_pct"] = 100 * (total - run) / total;
+  state.counters["rtf"] = total / audio;
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_TextToFileParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToFileParts)->Arg(1001)->Arg(1002)->Arg(1007)->Unit(benchmark::kMillisecond);
 
 // The whole flow as the export runs it.
 class BenchPhonemes : public talvox::PhonemeIdSource {
@@ -121,20 +156,22 @@ class BenchPhonemes : public talvox::PhonemeIdSource {
 };
 
 void BM_TextToFile(benchmark::State& state) {
-  auto phonemizer = americanPhonemizer();
+  const Voice& voice = voiceOf(static_cast<int>(state.range(0)));
+  auto phonemizer = phonemizerFor(voice);
   if (phonemizer == nullptr) {
     state.SkipWithError("built-in lexicon or configuration missing");
     return;
   }
   BenchPhonemes source(*phonemizer);
-  SynthesisEngine engine(noProvider());
-  const std::uint64_t handle = engine.LoadVoiceModel(1001, 22050);
+  const talvox::Scales scales = scalesFor(voice);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  const std::uint64_t handle = engine.LoadVoiceModel(voice.model, 22050);
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench.wav").string();
   double audio = 0;
   double elapsed = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const int code = talvox::SynthesizeText(engine, source, handle, kParagraph, 0, {}, path.c_str());
+    const int code = talvox::SynthesizeText(engine, source, handle, kParagraph, 0, scales, path.c_str());
     elapsed += seconds(Clock::now() - start);
     if (code != 0) {
       state.SkipWithError("synthesis failed");
@@ -146,8 +183,36 @@ void BM_TextToFile(benchmark::State& state) {
   state.counters["rtf"] = elapsed / audio;
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_TextToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToFile)->Arg(1001)->Arg(1002)->Arg(1007)->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process in MiB, from the kernel's account.
+double residentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return -1;
+}
+
+void printResidentMemory() {
+  const double before = residentMiB();
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  for (const Voice& v : kVoices) {
+    if (engine.LoadVoiceModel(v.model, 22050) == 0) std::printf("voice %d did not load\n", v.model);
+  }
+  const double after = residentMiB();
+  std::printf("resident memory: %.0f MiB before loading, %.0f MiB with all three voices loaded (+%.0f MiB)\n",
+              before, after, after - before);
+  std::fflush(stdout);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  printResidentMemory();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/debug_output_capture.h"
+#include "support/stand_in_voices.h"
 #include "talvox.h"
 #include "wav_test_util.h"
 
@@ -15,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using talvox::readWav;
+
+// The stand-in graph of a voice, through the file export: exact behaviour whatever the build carries.
+uint64_t loadStandIn(int model, int32_t sampleRate) {
+  return Talvox_LoadModelFromFile(talvox::testing::standInVoicePath(model).c_str(), sampleRate);
+}
 
 // A tiny lexicon and voice configuration, so these tests need none of the large built-ins.
 constexpr const char* kLexicon = R"({"hello": "həlˈoʊ", "tower": "tˈaʊɚ", "roger": "ɹˈɑːdʒɚ"})";
@@ -57,8 +63,8 @@ class SynthesisExports : public ::testing::Test {
 };
 
 TEST_F(SynthesisExports, HandlesCountFromOneAndUnloadIsPerHandle) {
-  const uint64_t first = Talvox_LoadEmbeddedModel(1001, 22050);
-  const uint64_t second = Talvox_LoadEmbeddedModel(1001, 22050);
+  const uint64_t first = loadStandIn(1001, 22050);
+  const uint64_t second = loadStandIn(1001, 22050);
   EXPECT_EQ(first, 1U);
   EXPECT_EQ(second, 2U);
   const std::string file = path("a.wav");
@@ -76,14 +82,14 @@ TEST_F(SynthesisExports, HandlesCountFromOneAndUnloadIsPerHandle) {
 }
 
 TEST_F(SynthesisExports, ShutdownStartsOverWithTheSetupLineAgain) {
-  ASSERT_EQ(Talvox_LoadEmbeddedModel(1001, 22050), 1U);
-  ASSERT_EQ(Talvox_LoadEmbeddedModel(1007, 22050), 2U);
+  ASSERT_EQ(loadStandIn(1001, 22050), 1U);
+  ASSERT_EQ(loadStandIn(1007, 22050), 2U);
   Talvox_Shutdown();
   EXPECT_EQ(say(1, "Hello.", path("x.wav")), TALVOX_NO_PHONEMIZER) << "the phonemizer went too";
 
   talvox::testing::DebugOutputCapture setupLine;
-  const uint64_t again = Talvox_LoadEmbeddedModel(1001, 22050);
-  const uint64_t next = Talvox_LoadEmbeddedModel(1002, 22050);
+  const uint64_t again = loadStandIn(1001, 22050);
+  const uint64_t next = loadStandIn(1002, 22050);
   const std::string log = setupLine.finish();
   EXPECT_EQ(again, 1U);
   EXPECT_EQ(next, 2U);
@@ -91,7 +97,7 @@ TEST_F(SynthesisExports, ShutdownStartsOverWithTheSetupLineAgain) {
 }
 
 TEST_F(SynthesisExports, ResultCodes) {
-  const uint64_t handle = Talvox_LoadEmbeddedModel(1001, 22050);
+  const uint64_t handle = loadStandIn(1001, 22050);
   ASSERT_NE(handle, 0U);
   const std::string file = path("codes.wav");
   const int32_t ids[] = {1, 0, 20, 0, 59, 0, 2};
@@ -110,7 +116,7 @@ TEST_F(SynthesisExports, ResultCodes) {
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(Talvox_SynthesizeToFile(handle, ids, 7, 903, 0.333F, 1.0F, 0.333F, file.c_str()), TALVOX_OK);
 
-  const uint64_t rateZero = Talvox_LoadEmbeddedModel(1001, 0);
+  const uint64_t rateZero = loadStandIn(1001, 0);
   ASSERT_NE(rateZero, 0U);
   EXPECT_EQ(say(rateZero, "Hello. Tower.", path("zero.wav")), TALVOX_WRITE_FAILED);
   EXPECT_EQ(Talvox_SynthesizeToFile(rateZero, ids, 7, 0, 0.333F, 1.0F, 0.333F, path("zero.wav").c_str()),
@@ -124,11 +130,28 @@ TEST_F(SynthesisExports, ResultCodes) {
   EXPECT_EQ(noPhrases.finish(), "[Talvox] No phrases to synthesize.\n");
 }
 
+TEST_F(SynthesisExports, ModelFromFileTakesUtf8PathsAndFailsWithZero) {
+  const fs::path own = dir_ / talvox::testing::pathFromUtf8("voix \xC3\xA9t\xC3\xA9 \xE2\x9C\x88.onnx");
+  fs::copy_file(talvox::testing::standInVoicePath(1007), own);
+  talvox::testing::DebugOutputCapture failedLoads;
+  EXPECT_EQ(Talvox_LoadModelFromFile(nullptr, 22050), 0U);
+  EXPECT_EQ(Talvox_LoadModelFromFile(path("missing.onnx").c_str(), 22050), 0U);
+  EXPECT_EQ(Talvox_LoadModelFromFile(dir_.string().c_str(), 22050), 0U) << "a folder";
+  EXPECT_EQ(Talvox_LoadModelFromFile(path("voice.json").c_str(), 22050), 0U) << "not a model";
+  EXPECT_EQ(failedLoads.finish(), "[Talvox] DML provider not found, using CPU.\n") << "only the setup line";
+
+  const uint64_t handle = Talvox_LoadModelFromFile(talvox::testing::utf8Of(own).c_str(), 22050);
+  EXPECT_EQ(handle, 1U) << "failures take no handle";
+  const std::string file = path("own.wav");
+  ASSERT_EQ(say(handle, "Hello tower.", file), TALVOX_OK);
+  EXPECT_GT(readWav(file).samples().size(), 22050U / 4);
+}
+
 TEST_F(SynthesisExports, WithoutPhonemizerTextIsRefusedButIdsWork) {
-  const uint64_t handle = Talvox_LoadEmbeddedModel(1002, 22050);
+  const uint64_t handle = loadStandIn(1002, 22050);
   ASSERT_NE(handle, 0U);
   Talvox_Shutdown();  // drops the phonemizer and the model
-  const uint64_t again = Talvox_LoadEmbeddedModel(1002, 22050);
+  const uint64_t again = loadStandIn(1002, 22050);
   talvox::testing::DebugOutputCapture noPhonemizer;
   EXPECT_EQ(say(again, "Hello.", path("t.wav")), TALVOX_NO_PHONEMIZER);
   EXPECT_EQ(noPhonemizer.finish(), "[Talvox] Phonemizer not initialized.\n");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "support/stand_in_voices.h"
 #include "wav_test_util.h"
 #include "wav_writer.h"
 
@@ -118,7 +119,7 @@ class SynthesisFlow : public ::testing::Test {
     return pcm;
   }
 
-  SynthesisEngine engine_{noProvider()};
+  SynthesisEngine engine_{noProvider(), testing::standInVoices};
   FakePhonemes phonemes_;
   Scales scales_{0.333F, 1.0F, 0.333F};
   std::uint64_t handle_ = 0;
@@ -271,7 +272,7 @@ TEST_F(SynthesisFlow, UnloadedMidwayTheRunningCallFinishes) {
 
 // Several threads synthesizing, loading and unloading at once; run under ThreadSanitizer too.
 TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), testing::standInVoices);
   const fs::path dir = fs::temp_directory_path() / "talvox_synthesis_stress";
   fs::remove_all(dir);
   fs::create_directories(dir);

@@ -12,6 +12,7 @@
 #include "phonemizer.h"
 #include "resources.h"
 #include "support/lexicon_fixture.h"
+#include "support/stand_in_voices.h"
 
 namespace talvox {
 namespace {
@@ -120,8 +121,9 @@ TEST(ParsePhonemeIdMap, SectionEndsAtTheMatchingBrace) {
   EXPECT_EQ(p.phonemeIdMap().size(), 1U);
 }
 
-// The built-in configurations read as JSON by a real parser, and the scanner agrees with it.
-struct BuiltInConfig {
+// The stand-in configurations (the tests' fixtures, and the built-in ones of a build without trained
+// voices) read as JSON by a real parser, and the scanner agrees with it.
+struct StandInConfig {
   int id;
   std::size_t symbols;
   int speakers;
@@ -130,16 +132,33 @@ struct BuiltInConfig {
   bool fullKeys;
 };
 
-void PrintTo(const BuiltInConfig& c, std::ostream* os) {
+void PrintTo(const StandInConfig& c, std::ostream* os) {
   *os << c.id;
 }
 
-class BuiltInConfigs : public ::testing::TestWithParam<BuiltInConfig> {};
-
-TEST_P(BuiltInConfigs, ValuesAndIdMap) {
-  const BuiltInConfig& expected = GetParam();
-  const std::string text = resourceText(expected.id);
+// The scanner reads the same map as a JSON parser, with the standard special ids.
+void expectScannerAgrees(const std::string& text) {
   const auto json = nlohmann::json::parse(text);
+  Phonemizer p;
+  ASSERT_TRUE(p.ParsePhonemeIdMap(text));
+  const auto& jsonMap = json["phoneme_id_map"];
+  ASSERT_EQ(p.phonemeIdMap().size(), jsonMap.size());
+  for (const auto& [symbol, ids] : jsonMap.items()) {
+    ASSERT_TRUE(p.phonemeIdMap().contains(symbol)) << symbol;
+    EXPECT_EQ(p.phonemeIdMap().at(symbol), ids.get<Ids>()) << symbol;
+  }
+  EXPECT_EQ(p.padId(), 0);
+  EXPECT_EQ(p.bosId(), 1);
+  EXPECT_EQ(p.eosId(), 2);
+}
+
+class StandInConfigs : public ::testing::TestWithParam<StandInConfig> {};
+
+TEST_P(StandInConfigs, ValuesAndIdMap) {
+  const StandInConfig& expected = GetParam();
+  const auto text = LoadConfigFile(testing::standInConfigPath(expected.id).c_str());
+  ASSERT_TRUE(text);
+  const auto json = nlohmann::json::parse(*text);
   EXPECT_EQ(json["audio"]["sample_rate"], 22050);
   EXPECT_EQ(json["audio"]["quality"], "medium");
   EXPECT_EQ(json["espeak"]["voice"], expected.voice);
@@ -152,37 +171,55 @@ TEST_P(BuiltInConfigs, ValuesAndIdMap) {
   EXPECT_EQ(json["speaker_id_map"].size(), static_cast<std::size_t>(expected.speakers));
   EXPECT_EQ(json.contains("piper_version"), expected.fullKeys);
   EXPECT_EQ(json.contains("language"), expected.fullKeys);
-
-  Phonemizer p;
-  ASSERT_TRUE(p.ParsePhonemeIdMap(text));
-  const auto& jsonMap = json["phoneme_id_map"];
-  ASSERT_EQ(p.phonemeIdMap().size(), expected.symbols);
-  ASSERT_EQ(jsonMap.size(), expected.symbols);
-  for (const auto& [symbol, ids] : jsonMap.items()) {
-    ASSERT_TRUE(p.phonemeIdMap().contains(symbol)) << symbol;
-    EXPECT_EQ(p.phonemeIdMap().at(symbol), ids.get<Ids>()) << symbol;
-  }
-  EXPECT_EQ(p.padId(), 0);
-  EXPECT_EQ(p.bosId(), 1);
-  EXPECT_EQ(p.eosId(), 2);
+  EXPECT_EQ(json["phoneme_id_map"].size(), expected.symbols);
+  expectScannerAgrees(*text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resources, BuiltInConfigs,
-                         ::testing::Values(BuiltInConfig{kConfigAmerican, 161, 904, 1.0, "en-us", true},
-                                           BuiltInConfig{kConfigBritish, 154, 109, 1.4, "en-gb-x-rp", true},
-                                           BuiltInConfig{kConfigAmericanLarge, 161, 375, 1.0, "en-us",
+INSTANTIATE_TEST_SUITE_P(Fixtures, StandInConfigs,
+                         ::testing::Values(StandInConfig{kConfigAmerican, 161, 904, 1.0, "en-us", true},
+                                           StandInConfig{kConfigBritish, 154, 109, 1.4, "en-gb-x-rp", true},
+                                           StandInConfig{kConfigAmericanLarge, 161, 375, 1.0, "en-us",
                                                          false}),
                          [](const auto& param) { return std::to_string(param.param.id); });
 
+// The built-in configurations are the chosen voices' own files, byte for byte, whichever they are.
+TEST(BuiltInConfigs, AreTheVoicesOwnFiles) {
+  const std::pair<int, const char*> configs[] = {
+      {kConfigAmerican, TALVOX_CONFIG_FILE_1004},
+      {kConfigBritish, TALVOX_CONFIG_FILE_1005},
+      {kConfigAmericanLarge, TALVOX_CONFIG_FILE_1008},
+  };
+  for (const auto& [id, file] : configs) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(resourceText(id), LoadConfigFile(file).value_or("(unreadable)"));
+    expectScannerAgrees(resourceText(id));
+  }
+}
+
 TEST(BuiltInConfigs, AgreeOnSharedSymbols) {
-  Phonemizer american, british, large;
+  Phonemizer american, british, large, standIn, standInBritish;
   ASSERT_TRUE(american.ParsePhonemeIdMap(resourceText(kConfigAmerican)));
   ASSERT_TRUE(british.ParsePhonemeIdMap(resourceText(kConfigBritish)));
   ASSERT_TRUE(large.ParsePhonemeIdMap(resourceText(kConfigAmericanLarge)));
-  EXPECT_EQ(american.phonemeIdMap(), large.phonemeIdMap());
-  for (const auto& [symbol, ids] : british.phonemeIdMap()) EXPECT_EQ(american.phonemeIdMap().at(symbol), ids);
-  EXPECT_FALSE(british.phonemeIdMap().contains("g"));
-  EXPECT_EQ(american.phonemeIdMap().at("g"), Ids{154});
+  ASSERT_TRUE(
+      standIn.ParsePhonemeIdMap(*LoadConfigFile(testing::standInConfigPath(kConfigAmerican).c_str())));
+  ASSERT_TRUE(
+      standInBritish.ParsePhonemeIdMap(*LoadConfigFile(testing::standInConfigPath(kConfigBritish).c_str())));
+  // One standard map: every symbol two of them share has the same ids in both.
+  for (const Phonemizer* p : {&british, &large, &standIn, &standInBritish}) {
+    for (const auto& [symbol, ids] : p->phonemeIdMap()) {
+      if (american.phonemeIdMap().contains(symbol)) {
+        EXPECT_EQ(american.phonemeIdMap().at(symbol), ids) << symbol;
+      }
+    }
+  }
+  for (const auto& [symbol, ids] : standIn.phonemeIdMap()) {
+    if (british.phonemeIdMap().contains(symbol)) {
+      EXPECT_EQ(british.phonemeIdMap().at(symbol), ids) << symbol;
+    }
+  }
+  EXPECT_FALSE(standInBritish.phonemeIdMap().contains("g"));
+  EXPECT_EQ(standIn.phonemeIdMap().at("g"), Ids{154});
 }
 
 class AmericanIds : public ::testing::Test {

@@ -5,26 +5,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "debug_log.h"
-#include "resources.h"
+#include "support/stand_in_voices.h"
 
 namespace talvox {
 namespace {
 
-bool isSynthetic(int model) {
-  std::istringstream list(std::string(TALVOX_SYNTHETIC_VOICES));
-  std::string item;
-  while (std::getline(list, item, ',')) {
-    if (item == std::to_string(model)) return true;
-  }
-  return false;
-}
+using testing::standInVoices;
 
 // Ids of the standard phoneme map: start, pad, a few sounds of "hello", end.
 const std::vector<std::int64_t> kHello = {1, 0, 20, 0, 59, 0, 24, 0, 120, 0, 27, 0, 100, 0, 2};
@@ -58,11 +52,11 @@ double pitchOf(const std::vector<float>& s, std::size_t from, std::size_t length
 }
 
 TEST(VoiceModel, BuiltInModelsLoadUnderIncreasingHandles) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   EXPECT_FALSE(engine.runtimeReady());
   std::uint64_t expected = 1;
   for (int id : {1001, 1002, 1007}) {
-    ASSERT_FALSE(findResource(id).empty()) << id;
+    ASSERT_FALSE(standInVoices(id).empty()) << id;
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
     EXPECT_EQ(handle, expected++) << id;
     auto model = engine.findModel(handle);
@@ -76,7 +70,7 @@ TEST(VoiceModel, BuiltInModelsLoadUnderIncreasingHandles) {
 }
 
 TEST(VoiceModel, FailedLoadsGiveHandleZeroAndKeepTheRuntime) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   DebugCapture capture;
   EXPECT_EQ(engine.LoadVoiceModel(9999, 22050), 0U);
   EXPECT_TRUE(engine.runtimeReady()) << "the setup before the lookup stays";
@@ -84,12 +78,47 @@ TEST(VoiceModel, FailedLoadsGiveHandleZeroAndKeepTheRuntime) {
   EXPECT_EQ(engine.LoadVoiceModelFromBytes(garbage, 22050), 0U);
   EXPECT_EQ(engine.LoadVoiceModelFromBytes({}, 22050), 0U);
   // A model cut short is as bad as garbage.
-  const auto whole = findResource(1001);
+  const auto whole = standInVoices(1001);
   EXPECT_EQ(engine.LoadVoiceModelFromBytes(whole.first(whole.size() / 2), 22050), 0U);
   EXPECT_EQ(engine.loadedModelCount(), 0U);
   EXPECT_EQ(engine.LoadVoiceModel(1001, 22050), 1U) << "failures take no handle";
   // Only the one provider line of the setup; failed loads say nothing.
   EXPECT_EQ(capture.messages(), std::vector<std::string>{"[Talvox] DML provider not found, using CPU.\n"});
+}
+
+TEST(VoiceModel, ModelFilesLoadLikeResourcesWhateverThePath) {
+  namespace fs = std::filesystem;
+  SynthesisEngine engine(noProvider());
+  DebugCapture capture;
+  EXPECT_EQ(engine.LoadVoiceModel(1001, 22050), 0U) << "an engine without a finder has no built-in models";
+
+  // A folder and file name beyond ASCII, as a user's download folder may have.
+  const fs::path dir =
+      fs::temp_directory_path() / testing::pathFromUtf8("talvox_voix_\xC3\xA9t\xC3\xA9_\xE2\x9C\x88");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.onnx");
+  const fs::path copy = dir / testing::pathFromUtf8("voix-\xC3\xA9.onnx");
+  fs::copy_file(testing::standInVoicePath(1002), copy);
+  std::ofstream(dir / "garbage.onnx", std::ios::binary) << "not a model at all";
+
+  for (const fs::path& bad : {dir / "missing.onnx", dir / "folder.onnx", dir / "garbage.onnx"}) {
+    EXPECT_EQ(engine.LoadVoiceModelFromFile(testing::utf8Of(bad).c_str(), 22050), 0U) << bad;
+  }
+  EXPECT_EQ(engine.LoadVoiceModelFromFile(nullptr, 22050), 0U);
+  const std::uint64_t fromFile = engine.LoadVoiceModelFromFile(testing::utf8Of(copy).c_str(), 16000);
+  EXPECT_EQ(fromFile, 1U) << "failures take no handle";
+  EXPECT_EQ(capture.messages(), std::vector<std::string>{"[Talvox] DML provider not found, using CPU.\n"});
+  fs::remove_all(dir);  // the model was read once: the file is no longer needed
+
+  auto model = engine.findModel(fromFile);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->sampleRate, 16000);
+  EXPECT_TRUE(model->takesSpeakerId);
+  const std::uint64_t fromBytes = engine.LoadVoiceModelFromBytes(standInVoices(1002), 22050);
+  const RunResult a = engine.RunVoiceModel(*model, kHello, 5, {0.333F, 1.0F, 0.333F});
+  const RunResult b = engine.RunVoiceModel(*engine.findModel(fromBytes), kHello, 5, {0.333F, 1.0F, 0.333F});
+  ASSERT_EQ(a.code, 0);
+  EXPECT_EQ(a.samples, b.samples);
 }
 
 OrtStatus* appendFails(OrtSessionOptions*, int device) {
@@ -127,7 +156,7 @@ TEST(VoiceModel, DirectMlLookupLogsExactlyOneLinePerSetup) {
                                  EXPECT_STREQ(symbol, "OrtSessionOptionsAppendExecutionProvider_DML");
                                  return c.appender;
                                }};
-    SynthesisEngine engine(loader);
+    SynthesisEngine engine(loader, standInVoices);
     DebugCapture capture;
     // Two loads, one setup: one line. The CPU provider runs the model in every case.
     const std::uint64_t a = engine.LoadVoiceModel(1001, 22050);
@@ -147,7 +176,7 @@ TEST(VoiceModel, DirectMlLookupLogsExactlyOneLinePerSetup) {
 }
 
 TEST(VoiceModel, OutputIsAudioReadWhateverTheDimensionOrder) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   for (int id : {1001, 1002, 1007}) {
     SCOPED_TRACE(id);
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
@@ -164,18 +193,16 @@ TEST(VoiceModel, OutputIsAudioReadWhateverTheDimensionOrder) {
     const auto peak = std::max_element(run.samples.begin(), run.samples.end(),
                                        [](float x, float y) { return std::fabs(x) < std::fabs(y); });
     EXPECT_LE(std::fabs(*peak), 1.0F);
-    if (isSynthetic(id)) {
-      // The synthetic voices put the time axis in a different place each, as real ones may.
-      const std::size_t timeAxis = id == 1001 ? 3 : id == 1002 ? 2 : 1;
-      for (std::size_t axis = 0; axis < 4; ++axis) {
-        EXPECT_EQ(run.shape[axis] > 1, axis == timeAxis) << "axis " << axis;
-      }
+    // The stand-ins put the time axis in a different place each, as real voices may.
+    const std::size_t timeAxis = id == 1001 ? 3 : id == 1002 ? 2 : 1;
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+      EXPECT_EQ(run.shape[axis] > 1, axis == timeAxis) << "axis " << axis;
     }
   }
 }
 
 TEST(VoiceModel, RunsAreDeterministicAndFollowTheScales) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   auto model = engine.findModel(engine.LoadVoiceModel(1001, 22050));
   ASSERT_NE(model, nullptr);
   const RunResult base = engine.RunVoiceModel(*model, kHello, 0, {0.333F, 1.0F, 0.333F});
@@ -183,7 +210,6 @@ TEST(VoiceModel, RunsAreDeterministicAndFollowTheScales) {
   ASSERT_EQ(base.code, 0);
   EXPECT_EQ(base.samples, again.samples);
 
-  if (!isSynthetic(1001)) GTEST_SKIP() << "a real voice has its own timing";
   // Each id's duration is truncated separately, so twice the scale is twice as long within one
   // sample per id.
   const RunResult slow = engine.RunVoiceModel(*model, kHello, 0, {0.333F, 2.0F, 0.333F});
@@ -210,7 +236,7 @@ TEST(VoiceModel, SpeakerSetsThePitchAcrossTheWholeTable) {
     int id;
     int speakers;
   };
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   // A long open vowel, so the pitch is steady in the middle.
   std::vector<std::int64_t> vowel = {1, 0};
   for (int i = 0; i < 12; ++i) vowel.insert(vowel.end(), {51, 122});
@@ -229,7 +255,6 @@ TEST(VoiceModel, SpeakerSetsThePitchAcrossTheWholeTable) {
     }
     // Beyond the last row of the speaker table the model itself refuses.
     EXPECT_EQ(engine.RunVoiceModel(*model, vowel, v.speakers, {}).code, TALVOX_RUNTIME_ERROR);
-    if (!isSynthetic(v.id)) continue;
     // Speaker 0 is the lowest voice of the table, speaker 1 far above it.
     EXPECT_GT(pitches[1], pitches[0] * 1.6);
     EXPECT_NE(std::lround(pitches[2]), std::lround(pitches[0]));
@@ -237,7 +262,7 @@ TEST(VoiceModel, SpeakerSetsThePitchAcrossTheWholeTable) {
 }
 
 TEST(VoiceModel, RuntimeErrorsBecomeCode14) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   auto model = engine.findModel(engine.LoadVoiceModel(1001, 22050));
   ASSERT_NE(model, nullptr);
   const std::vector<std::int64_t> outsideTable = {1, 0, 4000, 0, 2};
@@ -249,7 +274,7 @@ TEST(VoiceModel, RuntimeErrorsBecomeCode14) {
 }
 
 TEST(VoiceModel, UnloadAndShutdownNeverFreeAModelInUse) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   const std::uint64_t first = engine.LoadVoiceModel(1001, 22050);
   const std::uint64_t second = engine.LoadVoiceModel(1001, 22050);
   EXPECT_EQ(first, 1U);
@@ -271,7 +296,7 @@ TEST(VoiceModel, UnloadAndShutdownNeverFreeAModelInUse) {
 }
 
 TEST(VoiceModel, ConcurrentLoadsRunsAndUnloads) {
-  SynthesisEngine engine(noProvider());
+  SynthesisEngine engine(noProvider(), standInVoices);
   const std::uint64_t keep = engine.LoadVoiceModel(1001, 22050);
   ASSERT_NE(keep, 0U);
   std::vector<std::thread> threads;

@@ -1,6 +1,6 @@
 // The text flow behind Talvox_TextToFile on arbitrary text: the built-in American lexicon and
-// configuration, voice model 1001, the real runtime. Any result but a written file or "nothing to
-// say" is a fault, and so is a crash or a leak.
+// configuration, the stand-in graph of voice 1001, the real runtime. Any result but a written file or
+// "nothing to say" is a fault, and so is a crash or a leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "phonemizer.h"
 #include "resources.h"
+#include "support/stand_in_voices.h"
 #include "synthesis.h"
 #include "voice_model.h"
 
@@ -31,7 +32,8 @@ class CorePhonemes : public talvox::PhonemeIdSource {
 struct Setup {
   talvox::Phonemizer phonemizer;
   talvox::SynthesisEngine engine{
-      talvox::ort::ProviderLoader{[](const char*) -> void* { return nullptr; }, nullptr}};
+      talvox::ort::ProviderLoader{[](const char*) -> void* { return nullptr; }, nullptr},
+      talvox::testing::standInVoices};
   std::uint64_t handle = 0;
 
   Setup() {

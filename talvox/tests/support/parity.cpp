@@ -51,10 +51,11 @@ bool writeParityDump(const std::string& dir) {
   }
   for (const ParityVoice& voice : kParityVoices) {
     const std::uint64_t handle = Talvox_LoadEmbeddedModel(voice.model, 22050);
-    const int code = Talvox_InitPhonemizerFromResource(voice.lexicon, voice.config) != TALVOX_OK
-                         ? -1
-                         : Talvox_TextToFile(handle, kParitySpeech, kParitySpeaker, 0.333F, 1.0F, 0.333F,
-                                             parityWav(dir, voice.model).c_str());
+    const int code =
+        Talvox_InitPhonemizerFromResource(voice.lexicon, voice.config) != TALVOX_OK
+            ? -1
+            : Talvox_TextToFile(handle, kParitySpeech, kParitySpeaker, kParityNoiseScale, kParityLengthScale,
+                                kParityNoiseW, parityWav(dir, voice.model).c_str());
     Talvox_Shutdown();
     if (code != TALVOX_OK) {
       std::fprintf(stderr, "parity: voice %d gave %d\n", voice.model, code);

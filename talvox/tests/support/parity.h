@@ -24,7 +24,11 @@ inline constexpr ParityVoice kParityVoices[] = {{1001, 1003, 1004}, {1002, 1006,
 
 // Two phrases, so the pause between them is part of the comparison.
 inline constexpr const char* kParitySpeech = "Cleared to land, runway two seven left. Wind calm!";
-inline constexpr std::int32_t kParitySpeaker = 7;
+inline constexpr std::int32_t kParitySpeaker = 7;  // single-speaker voices take none
+// Noise off: a trained voice draws random noise otherwise, and no two runs would agree.
+inline constexpr float kParityNoiseScale = 0.0F;
+inline constexpr float kParityLengthScale = 1.0F;
+inline constexpr float kParityNoiseW = 0.0F;
 
 // Writes "phonemes.txt" (one line per lexicon, configuration and text: the text, its IPA and its ids)
 // and "voice_<model>.wav" into `dir`, which must exist. False, with a message on standard error,

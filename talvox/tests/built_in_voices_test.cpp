@@ -1,0 +1,199 @@
+// The voices this build carries (trained ones, or the stand-ins when the hub could not be reached):
+// what is true of any voice, not its exact samples. A trained voice draws random noise unless
+// noise_scale and noise_w are 0, so every comparison of samples runs with both at 0; runs with the
+// voice's own defaults are only held to length and level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "debug_log.h"
+#include "phonemizer.h"
+#include "resources.h"
+#include "synthesis.h"
+#include "wav_test_util.h"
+
+namespace talvox {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BuiltInVoice {
+  int model;
+  int config;
+  int lexicon;
+};
+void PrintTo(const BuiltInVoice& v, std::ostream* os) {
+  *os << v.model;
+}
+constexpr BuiltInVoice kVoices[] = {{1001, 1004, 1003}, {1002, 1005, 1006}, {1007, 1008, 1003}};
+
+bool isStandIn(int model) {
+  std::istringstream list(std::string(TALVOX_STAND_IN_VOICES));
+  for (std::string item; std::getline(list, item, ',');) {
+    if (item == std::to_string(model)) return true;
+  }
+  return false;
+}
+
+ort::ProviderLoader noProvider() {
+  return {[](const char*) -> void* { return nullptr; }, nullptr};
+}
+
+nlohmann::json configOf(int id) {
+  const auto bytes = findResource(id);
+  return nlohmann::json::parse(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> inputNames(const VoiceModel& model) {
+  const OrtApi& api = ort::api();
+  OrtAllocator* allocator = nullptr;
+  ort::check(api.GetAllocatorWithDefaultOptions(&allocator));
+  std::size_t count = 0;
+  ort::check(api.SessionGetInputCount(model.session.get(), &count));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    char* name = nullptr;
+    ort::check(api.SessionGetInputName(model.session.get(), i, allocator, &name));
+    names.emplace_back(name);
+    allocator->Free(allocator, name);
+  }
+  return names;
+}
+
+class PhonemizerIds final : public PhonemeIdSource {
+ public:
+  explicit PhonemizerIds(Phonemizer& p) : p_(p) {}
+  bool available() override { return true; }
+  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
+    return p_.PhonemesToIds(p_.PhonemizeText(phrase));
+  }
+
+ private:
+  Phonemizer& p_;
+};
+
+double rms(const std::vector<std::int16_t>& s) {
+  double sum = 0;
+  for (std::int16_t v : s) sum += static_cast<double>(v) * v;
+  return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size())) / 32768.0;
+}
+
+// Clearances, readbacks, numbers, words beyond the lexicons and punctuation.
+constexpr const char* kSentences[] = {
+    "Speedbird two one, cleared to land runway two seven left, wind calm.",
+    "Descend and maintain flight level one two zero, expect the ILS approach.",
+    "Contact Heathrow tower on one one eight decimal five, good day!",
+    "Squawk seven seven zero zero? Negative, squawk fower fife two one.",
+    "Qwxzyq blorptang, altimeter two niner niner two; QNH one zero one three."};
+
+class BuiltInVoices : public ::testing::TestWithParam<BuiltInVoice> {};
+
+TEST_P(BuiltInVoices, ConfigurationIsTheVoicesOwn) {
+  const BuiltInVoice v = GetParam();
+  const nlohmann::json config = configOf(v.config);
+  EXPECT_EQ(config.at("audio").at("sample_rate"), 22050);
+  EXPECT_EQ(config.at("phoneme_type"), "espeak");
+  const int speakers = config.at("num_speakers");
+  const auto& speakerMap = config.at("speaker_id_map");
+  if (speakers == 1) {
+    EXPECT_TRUE(speakerMap.empty());
+  } else {
+    EXPECT_EQ(speakerMap.size(), static_cast<std::size_t>(speakers));
+  }
+  for (const char* scale : {"noise_scale", "length_scale", "noise_w"}) {
+    const double value = config.at("inference").at(scale);
+    EXPECT_GE(value, 0.0) << scale;
+    EXPECT_LE(value, 2.0) << scale;
+  }
+  if (isStandIn(v.model)) {
+    EXPECT_GT(speakers, 1) << "the stand-ins keep their speaker tables";
+  }
+}
+
+TEST_P(BuiltInVoices, IdMapCoversWhatTheLexiconAndRulesProduce) {
+  const BuiltInVoice v = GetParam();
+  const auto lexicon = findResource(v.lexicon);
+  const auto config = findResource(v.config);
+  Phonemizer phonemizer;
+  ASSERT_TRUE(phonemizer.LoadLexiconBinary(lexicon.data(), lexicon.size()));
+  ASSERT_TRUE(phonemizer.ParsePhonemeIdMap({reinterpret_cast<const char*>(config.data()), config.size()}));
+  DebugCapture capture;
+  for (const char* sentence : kSentences) {
+    const auto ids = phonemizer.PhonemesToIds(phonemizer.PhonemizeText(sentence));
+    EXPECT_GT(ids.size(), 20U) << sentence;
+    EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [](std::int64_t id) { return id >= 0 && id < 256; }));
+  }
+  EXPECT_EQ(capture.text(), "") << "no symbol without an id";
+}
+
+TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
+  const BuiltInVoice v = GetParam();
+  const nlohmann::json config = configOf(v.config);
+  const bool multiSpeaker = config.at("num_speakers") > 1;
+  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  const std::uint64_t handle = engine.LoadVoiceModel(v.model, 22050);
+  ASSERT_NE(handle, 0U);
+  const auto model = engine.findModel(handle);
+  std::vector<std::string> expected = {"input", "input_lengths", "scales"};
+  if (multiSpeaker) expected.emplace_back("sid");
+  EXPECT_EQ(inputNames(*model), expected);
+  EXPECT_EQ(model->takesSpeakerId, multiSpeaker) << "sid only where the model declares it";
+
+  const auto lexicon = findResource(v.lexicon);
+  const auto configBytes = findResource(v.config);
+  Phonemizer phonemizer;
+  ASSERT_TRUE(phonemizer.LoadLexiconBinary(lexicon.data(), lexicon.size()));
+  ASSERT_TRUE(
+      phonemizer.ParsePhonemeIdMap({reinterpret_cast<const char*>(configBytes.data()), configBytes.size()}));
+  PhonemizerIds ids(phonemizer);
+  const fs::path dir = fs::temp_directory_path() / ("talvox_built_in_" + std::to_string(v.model));
+  fs::create_directories(dir);
+  const std::string quiet = (dir / "quiet.wav").string();
+  const std::string again = (dir / "again.wav").string();
+  const std::string otherSpeaker = (dir / "speaker.wav").string();
+  const std::string defaults = (dir / "defaults.wav").string();
+  const char* text = kSentences[0];
+  const float lengthScale = config.at("inference").at("length_scale");
+  const Scales noNoise{0.0F, lengthScale, 0.0F};
+  const Scales own{config.at("inference").at("noise_scale"), lengthScale,
+                   config.at("inference").at("noise_w")};
+  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 0, noNoise, quiet.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 0, noNoise, again.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 1, noNoise, otherSpeaker.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 0, own, defaults.c_str()), 0);
+
+  const auto samples = readWav(quiet).samples();
+  const double seconds = static_cast<double>(samples.size()) / 22050.0;
+  // Sixteen words: a person takes three to seven seconds.
+  EXPECT_GT(seconds, 2.5);
+  EXPECT_LT(seconds, 8.0);
+  EXPECT_GT(rms(samples), 0.02) << "audible";
+  EXPECT_LT(rms(samples), 0.5) << "not a square wave";
+  EXPECT_EQ(readWav(again).samples(), samples) << "noise off: the same audio every run";
+  if (multiSpeaker) {
+    EXPECT_NE(readWav(otherSpeaker).samples(), samples) << "another speaker";
+  } else {
+    EXPECT_EQ(readWav(otherSpeaker).samples(), samples) << "a single-speaker voice takes no speaker id";
+  }
+  const double defaultSeconds = static_cast<double>(readWav(defaults).samples().size()) / 22050.0;
+  EXPECT_NEAR(defaultSeconds, seconds, seconds * 0.25) << "the noise varies the timing a little";
+  EXPECT_GT(rms(readWav(defaults).samples()), 0.02);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, BuiltInVoices, ::testing::ValuesIn(kVoices),
+                         [](const ::testing::TestParamInfo<BuiltInVoice>& voice) {
+                           return std::to_string(voice.param.model);
+                         });
+
+}  // namespace
+}  // namespace talvox
