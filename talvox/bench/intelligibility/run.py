@@ -7,6 +7,7 @@ Run it through ./intelligibility (which makes the virtual environment); README.m
 
 import argparse
 import ctypes
+import json
 import os
 import re
 import subprocess
@@ -82,8 +83,10 @@ class Talvox:
             raise RuntimeError(f"voice model {model} did not load")
         return handle
 
-    def speak(self, handle, text, path, noise_scale, noise_w):
-        code = self.lib.Talvox_TextToFile(handle, text.encode(), 0, noise_scale, 1.0, noise_w, str(path).encode())
+    def speak(self, handle, text, path, scales):
+        noise_scale, length_scale, noise_w = scales
+        code = self.lib.Talvox_TextToFile(handle, text.encode(), 0, noise_scale, length_scale, noise_w,
+                                          str(path).encode())
         if code != 0:
             raise RuntimeError(f"Talvox_TextToFile gave {code} for {text!r}")
 
@@ -93,7 +96,7 @@ class Talvox:
 
 def speak_all(task):
     """One voice, one condition, in a process of its own (a model runs on one thread at a time)."""
-    library, model, lexicon, config, lexicon_file, config_file, spoken, noise_scale, noise_w = task
+    library, model, lexicon, config, lexicon_file, config_file, spoken, scales = task
     talvox = Talvox(library)
     talvox.init_phonemizer(lexicon, config, lexicon_file, config_file)
     t0 = time.monotonic()
@@ -101,7 +104,7 @@ def speak_all(task):
     load = time.monotonic() - t0
     t0 = time.monotonic()
     for text, wav in spoken:
-        talvox.speak(handle, text, wav, noise_scale, noise_w)
+        talvox.speak(handle, text, wav, scales)
     spent = time.monotonic() - t0
     talvox.shutdown()
     return load, spent
@@ -125,6 +128,23 @@ def stand_in_voices(build):
         if len(found) == len(VOICES):
             return {model for model, path in found.items() if not path}, str(cache)
     return set(), "nothing in the build says (taken as trained)"
+
+
+def configuration_file(build, config):
+    """The configuration file built in as `config`, as the build's voice record names it."""
+    record = build / "talvox" / "voices.cmake"
+    if record.exists():
+        m = re.search(rf"set\(TALVOX_CONFIG_FILE_{config} \[==\[(.*?)\]==\]\)", record.read_text())
+        if m:
+            return Path(m.group(1))
+    return HERE.parents[1] / "resources" / f"voice_config_{config}.json"
+
+
+def inference_defaults(path):
+    """noise_scale, length_scale and noise_w of a voice configuration's "inference" object."""
+    inference = json.loads(Path(path).read_text(encoding="utf-8")).get("inference", {})
+    return (float(inference.get("noise_scale", 0.667)), float(inference.get("length_scale", 1.0)),
+            float(inference.get("noise_w", 0.8)))
 
 
 def read_wav(path):
@@ -174,6 +194,7 @@ class Recogniser:
             with self.torch.inference_mode():
                 ids = self.model.generate(features, language="en", task="transcribe", max_new_tokens=200)
             texts += [t.strip() for t in self.processor.batch_decode(ids, skip_special_tokens=True)]
+            print(f"intelligibility: {len(texts)} of {len(paths)} transcribed", file=sys.stderr, flush=True)
         return texts
 
 
@@ -218,8 +239,9 @@ def main():
     ap.add_argument("--config-file", action="append", default=[], metavar="MODEL=PATH",
                     help="initialise the phonemizer from the build's lexicon file and this configuration "
                          "file instead of the built-in configuration (a voice's own .onnx.json)")
-    ap.add_argument("--noise-scale", type=float, default=0.333)
-    ap.add_argument("--noise-w", type=float, default=0.333)
+    ap.add_argument("--noise-scale", type=float, help="default: the voice configuration's")
+    ap.add_argument("--length-scale", type=float, help="default: the voice configuration's")
+    ap.add_argument("--noise-w", type=float, help="default: the voice configuration's")
     ap.add_argument("--espeak", default="espeak-ng")
     ap.add_argument("--espeak-voice", default="en-us")
     ap.add_argument("--model", default="openai/whisper-small", help="the recogniser, a Whisper model by name")
@@ -250,6 +272,7 @@ def main():
         args.ids = args.ids or ",".join(SHORT_IDS)
         args.conditions = "faa"
         args.noise_scale = args.noise_w = 0.0
+        args.threads = min(args.threads, 4)
     if args.ids:
         wanted = args.ids.split(",")
         sentences = [s for s in sentences if s[0] in wanted]
@@ -301,6 +324,11 @@ def main():
         texts[sid, "icao"] = talvox.speakable(written, ICAO)
         texts[sid, "raw"] = texts[sid, "espeak-raw"] = written
 
+    scales = {}  # model -> (noise_scale, length_scale, noise_w)
+    for model in voices:
+        given = (args.noise_scale, args.length_scale, args.noise_w)
+        own = inference_defaults(config_files.get(model) or configuration_file(args.build, VOICES[model][2]))
+        scales[model] = tuple(own[i] if g is None else g for i, g in enumerate(given))
     jobs = []  # (voice or "espeak", condition, sentence id, wav)
     timings = []
     tasks = []
@@ -311,7 +339,7 @@ def main():
             tasks.append((str(library), model, lexicon, config,
                           str(args.build / "talvox" / "lexicons" / f"lexicon_{lexicon}.bin"),
                           str(config_files[model]) if model in config_files else None,
-                          [(text, str(wav)) for _, text, wav in spoken], args.noise_scale, args.noise_w))
+                          [(text, str(wav)) for _, text, wav in spoken], scales[model]))
             jobs += [(str(model), condition, sid, wav) for sid, _, wav in spoken]
     t0 = time.monotonic()
     with ProcessPoolExecutor(max(1, args.jobs), mp_context=multiprocessing.get_context("spawn")) as pool:
@@ -373,8 +401,9 @@ def main():
             f.write(f"{voice}\t{condition}\t{sid}\t{s + d + i}\t{texts[sid, condition]}\t{transcript}\t"
                     f"{' '.join(references[sid])}\t{' '.join(hyp)}\n")
 
-    print(f"\nWord error rates: {len(sentences)} sentences, recogniser {args.model}, noise_scale "
-          f"{args.noise_scale}, noise_w {args.noise_w}, length_scale 1.0\n")
+    settings = "; ".join(f"{m}: noise_scale {a:g}, length_scale {b:g}, noise_w {c:g}"
+                         for m, (a, b, c) in scales.items())
+    print(f"\nWord error rates: {len(sentences)} sentences, recogniser {args.model} ({settings})\n")
     print("| condition | voice | WER | substitutions | deletions | insertions | words | sentences with errors |")
     print("|---|---|---|---|---|---|---|---|")
     failed = []
