@@ -77,8 +77,10 @@ def _split_mixed(tok):
             out.append(run)
         elif run == "fl":
             out += ["flight", "level"]
+        elif len(run) <= 3:
+            out += list(run)  # a registration's letters
         else:
-            out += list(run)
+            out.append(run)  # a word written onto a number: "Ryanair4471", "4left"
     return out
 
 

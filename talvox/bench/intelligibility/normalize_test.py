@@ -24,6 +24,7 @@ SAME = [
     ("one two fower decimal eight fife", "124.85"),
     ("altimeter two niner niner two", "altimeter 29.92"),
     ("november one two three alfa bravo", "N123AB"),
+    ("ryanair four four seven one", "Ryanair4471"),
     ("november five two quebec", "November 52 Quebec"),
     ("runway two seven left", "runway 27L"),
     ("runway three one centre", "Runway 31 center"),

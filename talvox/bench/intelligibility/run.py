@@ -226,6 +226,54 @@ def audio_seconds(paths):
     return total
 
 
+def score(rows, sentences, details, what, max_wer):
+    """Counts the errors of (voice, condition, sentence id, spoken text, transcript) rows, writes them
+    beside their normalised forms to `details` and prints the table; the failures above max_wer."""
+    references = {sid: normalize(reference) for sid, _, reference in sentences}
+    results = {}  # (voice, condition) -> [sub, del, ins, words, wrong sentences]
+    with details.open("w", encoding="utf-8") as f:
+        f.write("voice\tcondition\tid\terrors\tspoken\ttranscript\treference (normalised)\ttranscript (normalised)\n")
+        for voice, condition, sid, spoken, transcript in rows:
+            hyp = normalize(transcript)
+            s, d, i = errors(references[sid], hyp)
+            r = results.setdefault((voice, condition), [0, 0, 0, 0, 0])
+            r[0] += s
+            r[1] += d
+            r[2] += i
+            r[3] += len(references[sid])
+            r[4] += 1 if s + d + i else 0
+            f.write(f"{voice}\t{condition}\t{sid}\t{s + d + i}\t{spoken}\t{transcript}\t"
+                    f"{' '.join(references[sid])}\t{' '.join(hyp)}\n")
+    print(f"\nWord error rates: {len(sentences)} sentences, {what}\n")
+    print("| condition | voice | WER | substitutions | deletions | insertions | words | sentences with errors |")
+    print("|---|---|---|---|---|---|---|---|")
+    failed = []
+    for voice, condition in sorted(results, key=lambda k: (list(CONDITIONS).index(k[1]), k[0])):
+        s, d, i, words, wrong = results[voice, condition]
+        wer = 100.0 * (s + d + i) / words
+        name = voice if voice == "espeak" else f"{voice} ({VOICES[int(voice)][0]})"
+        print(f"| {CONDITIONS[condition]} | {name} | {wer:.1f}% | {s} | {d} | {i} | {words} | "
+              f"{wrong} of {len(sentences)} |")
+        if max_wer is not None and voice != "espeak" and wer > max_wer:
+            failed.append(f"voice {voice}, {condition}: {wer:.1f}% > {max_wer}%")
+    return failed
+
+
+def rescore(out, sentences, max_wer):
+    """The table again from a run's transcripts.tsv, counted with the normaliser as it is now."""
+    details = out / "transcripts.tsv"
+    rows = []
+    for line in details.read_text(encoding="utf-8").splitlines()[1:]:
+        voice, condition, sid, _, spoken, transcript = line.split("\t")[:6]
+        rows.append((voice, condition, sid, spoken, transcript))
+    wanted = {sid for _, _, sid, _, _ in rows}
+    failed = score(rows, [s for s in sentences if s[0] in wanted], details,
+                   f"transcripts of {details}, counted again", max_wer)
+    if failed:
+        print("\nFAILED: " + "; ".join(failed))
+    return 1 if failed else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", type=Path, default=HERE.parents[2] / "build", help="the build folder")
@@ -250,6 +298,8 @@ def main():
     ap.add_argument("--max-wer", type=float, help="fail when a trained voice's word error rate (%%) is above")
     ap.add_argument("--only-check", action="store_true",
                     help="only tell whether the build has a trained voice to measure (exit 77: none)")
+    ap.add_argument("--rescore", action="store_true",
+                    help="only count the transcripts of an earlier run (in --out) again")
     ap.add_argument("--transcribe", nargs="+", type=Path, metavar="WAV",
                     help="only transcribe these recordings and print the transcripts")
     args = ap.parse_args()
@@ -268,6 +318,9 @@ def main():
         return 0
 
     sentences = read_sentences(args.sentences)
+    if args.rescore:
+        return 0 if args.only_check else rescore(args.out or args.build / "bench" / "intelligibility", sentences,
+                                                 args.max_wer)
     if args.short:
         args.ids = args.ids or ",".join(SHORT_IDS)
         args.conditions = "faa"
@@ -384,43 +437,17 @@ def main():
     timings.append(f"recogniser: {len(jobs)} recordings, {total_audio:.0f} s of audio, transcribed in "
                    f"{spent:.1f} s ({args.threads} threads, {spent / total_audio:.2f} s a second of audio)")
 
-    references = {sid: normalize(reference) for sid, _, reference in sentences}
-    results = {}  # (voice, condition) -> [sub, del, ins, words, wrong sentences]
-    details = out / "transcripts.tsv"
-    with details.open("w", encoding="utf-8") as f:
-        f.write("voice\tcondition\tid\terrors\tspoken\ttranscript\treference (normalised)\ttranscript (normalised)\n")
-        for (voice, condition, sid, _), transcript in zip(jobs, transcripts):
-            hyp = normalize(transcript)
-            s, d, i = errors(references[sid], hyp)
-            r = results.setdefault((voice, condition), [0, 0, 0, 0, 0])
-            r[0] += s
-            r[1] += d
-            r[2] += i
-            r[3] += len(references[sid])
-            r[4] += 1 if s + d + i else 0
-            f.write(f"{voice}\t{condition}\t{sid}\t{s + d + i}\t{texts[sid, condition]}\t{transcript}\t"
-                    f"{' '.join(references[sid])}\t{' '.join(hyp)}\n")
-
     settings = "; ".join(f"{m}: noise_scale {a:g}, length_scale {b:g}, noise_w {c:g}"
                          for m, (a, b, c) in scales.items())
-    print(f"\nWord error rates: {len(sentences)} sentences, recogniser {args.model} ({settings})\n")
-    print("| condition | voice | WER | substitutions | deletions | insertions | words | sentences with errors |")
-    print("|---|---|---|---|---|---|---|---|")
-    failed = []
-    for condition in conditions:
-        for voice in ([str(v) for v in voices] if condition in talvox_conditions else ["espeak"]):
-            s, d, i, words, wrong = results[voice, condition]
-            wer = 100.0 * (s + d + i) / words
-            name = voice if voice == "espeak" else f"{voice} ({VOICES[int(voice)][0]})"
-            print(f"| {CONDITIONS[condition]} | {name} | {wer:.1f}% | {s} | {d} | {i} | {words} | "
-                  f"{wrong} of {len(sentences)} |")
-            if args.max_wer is not None and voice != "espeak" and wer > args.max_wer:
-                failed.append(f"voice {voice}, {condition}: {wer:.1f}% > {args.max_wer}%")
+    rows = [(voice, condition, sid, texts[sid, condition], transcript)
+            for (voice, condition, sid, _), transcript in zip(jobs, transcripts)]
+    failed = score(rows, sentences, out / "transcripts.tsv", f"recogniser {args.model} ({settings})",
+                   args.max_wer)
     print("\nTimings:")
     for line in timings:
         print(f"  {line}")
     print(f"  the whole run: {time.monotonic() - started:.1f} s")
-    print(f"Recordings and transcripts: {out} ({details.name})")
+    print(f"Recordings and transcripts: {out} (transcripts.tsv)")
     if failed:
         print("\nFAILED: " + "; ".join(failed))
         return 1
