@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The counting rules: what a recogniser writes and what a controller says must meet, and only then."""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from normalize import normalize  # noqa: E402
+from run import errors, read_sentences  # noqa: E402
+
+# (said in words, as a recogniser may write it): the same tokens.
+SAME = [
+    ("delta one two three climb and maintain flight level three five zero",
+     "Delta 123, climb and maintain FL350."),
+    ("descend and maintain one two thousand", "Descend and maintain 12,000."),
+    ("maintain one one thousand", "maintain eleven thousand"),
+    ("ceiling four thousand five hundred broken", "Ceiling 4500 broken."),
+    ("few clouds at three thousand five hundred", "few clouds at three five zero zero"),
+    ("heading zero niner zero", "heading 090"),
+    ("squawk fower fife two one", "Squawk 4521"),
+    ("flight level tree one zero", "flight level three one zero"),
+    ("contact departure one two four point eight five", "Contact Departure 124.85."),
+    ("one two fower decimal eight fife", "124.85"),
+    ("altimeter two niner niner two", "altimeter 29.92"),
+    ("november one two three alfa bravo", "N123AB"),
+    ("ryanair four four seven one", "Ryanair4471"),
+    ("november five two quebec", "November 52 Quebec"),
+    ("runway two seven left", "runway 27L"),
+    ("runway three one centre", "Runway 31 center"),
+    ("cleared i l s runway four right approach", "cleared ILS runway 4 right approach"),
+    ("cleared i l s approach", "cleared I.L.S. approach"),
+    ("q n h one zero one three", "QNH 1013"),
+    ("speed two five zero knots", "speed two hundred and fifty knots"),
+    ("one two seven point six five", "one twenty seven point six five"),
+    ("traffic two o'clock", "Traffic 2 o’clock"),
+    ("time one two five zero zulu", "time 1250 Z"),
+    ("x-ray", "X-ray"),
+]
+# Said differently: these must not meet.
+DIFFERENT = [
+    ("runway two seven left", "runway 27 L"),
+    ("descend and maintain four thousand", "descend and maintain 400"),
+    ("one two four point eight five", "12485"),
+    ("flight level three five zero", "flight level 305"),
+    ("heading zero nine zero", "heading 90"),
+]
+
+
+class NormalizeTest(unittest.TestCase):
+    def test_same_meaning_same_tokens(self):
+        for said, written in SAME:
+            with self.subTest(said=said):
+                self.assertEqual(normalize(said), normalize(written))
+
+    def test_other_meaning_other_tokens(self):
+        for said, written in DIFFERENT:
+            with self.subTest(said=said):
+                self.assertNotEqual(normalize(said), normalize(written))
+
+    def test_every_digit_is_a_token(self):
+        self.assertEqual(normalize("Climb FL240."), ["climb", "flight", "level", "2", "4", "0"])
+
+    def test_every_reference_is_in_plain_words(self):
+        # A reference is what the sentence means, never a typed form that the normaliser must undo.
+        for sid, _, reference in read_sentences(Path(__file__).resolve().parent / "sentences.tsv"):
+            with self.subTest(sentence=sid):
+                self.assertRegex(reference, r"^[a-z' ]+$")
+                self.assertNotIn("fl", reference.split())
+
+
+class ErrorsTest(unittest.TestCase):
+    def test_alignment(self):
+        ref = "a b c d".split()
+        for hyp, expected in [("a b c d", (0, 0, 0)), ("a x c d", (1, 0, 0)), ("a c d", (0, 1, 0)),
+                              ("a b y c d", (0, 0, 1)), ("", (0, 4, 0)), ("b c d e", (0, 1, 1))]:
+            with self.subTest(hyp=hyp):
+                self.assertEqual(errors(ref, hyp.split()), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
