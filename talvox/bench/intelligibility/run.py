@@ -183,8 +183,14 @@ class Recogniser:
         torch.set_num_threads(threads)
         self.torch = torch
         self.name = name
-        self.processor = WhisperProcessor.from_pretrained(name)
-        self.model = WhisperForConditionalGeneration.from_pretrained(name).eval()
+        try:
+            # A copy already in the hub's cache is used as it is: the test run has no network, and
+            # asking the hub first would only wait for its retries there.
+            self.processor = WhisperProcessor.from_pretrained(name, local_files_only=True)
+            self.model = WhisperForConditionalGeneration.from_pretrained(name, local_files_only=True).eval()
+        except OSError:
+            self.processor = WhisperProcessor.from_pretrained(name)
+            self.model = WhisperForConditionalGeneration.from_pretrained(name).eval()
 
     def transcribe(self, paths, batch=8):
         texts = []
@@ -302,6 +308,8 @@ def main():
                     help="only count the transcripts of an earlier run (in --out) again")
     ap.add_argument("--transcribe", nargs="+", type=Path, metavar="WAV",
                     help="only transcribe these recordings and print the transcripts")
+    ap.add_argument("--prepare", action="store_true",
+                    help="only make the recogniser's environment and fetch its model into the hub's cache")
     args = ap.parse_args()
 
     started = time.monotonic()
@@ -365,6 +373,10 @@ def main():
     if not voices and talvox_conditions:
         print("intelligibility: skipped: no trained voice in this build")
         return SKIP
+    if args.prepare:
+        Recogniser(args.model, 1)
+        print(f"intelligibility: {args.model} ready", file=sys.stderr)
+        return 0
 
     out = args.out or args.build / "bench" / "intelligibility"
     out.mkdir(parents=True, exist_ok=True)
