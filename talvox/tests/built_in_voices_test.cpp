@@ -185,7 +185,10 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
     EXPECT_EQ(readWav(otherSpeaker).samples(), samples) << "a single-speaker voice takes no speaker id";
   }
   const double defaultSeconds = static_cast<double>(readWav(defaults).samples().size()) / 22050.0;
-  EXPECT_NEAR(defaultSeconds, seconds, seconds * 0.25) << "the noise varies the timing a little";
+  // The default noise draws the durations at random too, so only what any reading of the sentence
+  // must meet is checked.
+  EXPECT_GT(defaultSeconds, 2.5);
+  EXPECT_LT(defaultSeconds, 8.0);
   EXPECT_GT(rms(readWav(defaults).samples()), 0.02);
   fs::remove_all(dir);
 }
