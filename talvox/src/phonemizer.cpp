@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -25,6 +26,9 @@ constexpr bool isMark(char c) noexcept {
 }
 constexpr bool isWordByte(char c) noexcept {
   return isLetter(static_cast<unsigned char>(c)) || c == '\'' || c == '-';
+}
+constexpr bool isVowelLetter(char lower) noexcept {
+  return lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' || lower == 'y';
 }
 bool isMarkToken(std::string_view token) noexcept {
   return token.size() == 1 && isMark(token[0]);
@@ -105,6 +109,28 @@ std::string_view singleLetter(char letter, char next, bool first) noexcept {
   }
 }
 
+// An unknown word without a vowel ("klm", "ndb") is a run of initials: its letter names, as one
+// word stressed on the last.
+bool appendSpelled(std::string& out, std::string_view lowerWord) {
+  if (std::any_of(lowerWord.begin(), lowerWord.end(), isVowelLetter)) return false;
+  std::string_view last;
+  for (const char c : lowerWord) {
+    const auto name = LetterNameTable(c);
+    if (!name) continue;
+    for (std::size_t i = 0; i < last.size();) {
+      if (last.substr(i).starts_with("ˈ")) {
+        out += "ˌ";
+        i += std::string_view("ˈ").size();
+      } else {
+        out += last[i++];
+      }
+    }
+    last = *name;
+  }
+  out += last;
+  return !last.empty();
+}
+
 void appendLetterToSound(std::string& out, std::string_view word) {
   for (std::size_t i = 0; i < word.size();) {
     if (i + 1 < word.size()) {
@@ -168,7 +194,7 @@ bool Phonemizer::LoadLexiconBinary(const std::uint8_t* data, std::size_t size) {
   lexicon_.reserve(std::min<std::size_t>(count, (size - 4) / 4));
 
   // Entries go into the table in batches; those read before a failure stay loaded.
-  std::array<std::uint32_t, 256> batch;
+  std::array<std::uint32_t, 256> batch{};
   std::size_t pending = 0;
   const auto flush = [&] {
     lexicon_.insert(std::span(batch.data(), pending));
@@ -280,6 +306,7 @@ void Phonemizer::appendWord(std::string& out, std::string_view lowerWord) const 
     out += *ipa;
     return;
   }
+  if (appendSpelled(out, lowerWord)) return;
   appendLetterToSound(out, lowerWord);
 }
 

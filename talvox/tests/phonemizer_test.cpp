@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "phoneme_dialect.h"
 #include "resources.h"
 #include "support/lexicon_fixture.h"
 
@@ -81,6 +82,46 @@ TEST(LetterNameTable, EveryLetterAndNothingElse) {
   for (const char c : {'0', '\'', '-', ' ', '\xC3'}) EXPECT_EQ(LetterNameTable(c), std::nullopt);
 }
 
+TEST(VoiceDialect, RewritesEveryOccurrenceAndNothingElse) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"fˈoːɹ", "fˈɔːɹ"},
+      {"dᵻsˈɛnd", "dɪsˈɛnd"},
+      {"nˈoːɹθ mˈoːɹ ɹᵻpˈiːtᵻd", "nˈɔːɹθ mˈɔːɹ ɹɪpˈiːtɪd"},
+      {"ᵻᵻ", "ɪɪ"},
+      {"ɡˈoːl kˈɔːɹt", "ɡˈoːl kˈɔːɹt"},  // a long o before anything but r, and the target itself
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toVoiceDialect(c.in), c.out) << c.in;
+}
+
+// The lexicons are rewritten when they are built; the rules of this file must already be in the
+// voices' spelling.
+TEST(VoiceDialect, BuiltInLexiconsAndRulesAreInIt) {
+  for (const int id : {kLexiconAmerican, kLexiconBritish}) {
+    const auto bytes = findResource(id);
+    ASSERT_GT(bytes.size(), 4U) << id;
+    std::size_t entries = 0;
+    for (std::size_t pos = 4; pos + 2 <= bytes.size(); ++entries) {
+      std::string_view fields[2];
+      for (std::string_view& field : fields) {
+        const std::size_t length = bytes[pos] | (bytes[pos + 1] << 8);
+        ASSERT_LE(pos + 2 + length, bytes.size()) << id;
+        field = {reinterpret_cast<const char*>(bytes.data() + pos + 2), length};
+        pos += 2 + length;
+      }
+      ASSERT_EQ(toVoiceDialect(fields[1]), fields[1]) << id << " " << fields[0];
+    }
+    EXPECT_GT(entries, 100000U) << id;
+  }
+  for (char c = 'a'; c <= 'z'; ++c) EXPECT_EQ(toVoiceDialect(*LetterNameTable(c)), *LetterNameTable(c));
+  const std::string allPairs = Phonemizer::LetterToSound("thshchngphwhckghknwrqueeeaoouowoioyaiayauaw");
+  const std::string allLetters = Phonemizer::LetterToSound("abcdefghijklmnopqrstuvwxyzcegiy");
+  EXPECT_EQ(toVoiceDialect(allPairs), allPairs);
+  EXPECT_EQ(toVoiceDialect(allLetters), allLetters);
+}
+
 class SmallLexicon : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(phonemizer.LoadLexiconBinary(bytes.data(), bytes.size())); }
@@ -102,6 +143,11 @@ TEST_F(SmallLexicon, LookupWordOrder) {
   EXPECT_EQ(phonemizer.LookupWord("X-Ray"), "ˈɛksɹˈeɪ");
   EXPECT_EQ(phonemizer.LookupWord("zorbflux"), "zɑɹbflʌks");
   EXPECT_EQ(phonemizer.LookupWord("'"), "");
+  // An unknown word without a vowel is spelled, stressed on its last letter; the lexicon still wins.
+  EXPECT_EQ(phonemizer.LookupWord("KLM"), "kˌeɪˌɛlˈɛm");
+  EXPECT_EQ(phonemizer.LookupWord("n-d'b"), "ˌɛndˌiːbˈiː");
+  EXPECT_EQ(phonemizer.LookupWord("xw"), "ˌɛksdˈʌbəljˌuː");
+  EXPECT_EQ(phonemizer.LookupWord("qq"), "");
 }
 
 TEST_F(SmallLexicon, PhonemizeTextJoinsWordsMarksAndSpaces) {
@@ -142,7 +188,9 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
       {"Wait...  what?!", "wˈeɪt... wˌʌt?!"},
       {"Cleared to land, runway 27.", "klˈɪɹd tuː lˈænd, ɹˈʌnweɪ ."},
       {"I see a plane", "ˈaɪ sˈiː ˈeɪ plˈeɪn"},
-      {"  Spaces   here  ", "spˈeɪsᵻz hˈɪɹ"},
+      {"  Spaces   here  ", "spˈeɪsɪz hˈɪɹ"},
+      {"Four United", "fˈɔːɹ juːnˈaɪɾɪd"},  // in the voices' spelling (phoneme_dialect.h)
+      {"KLM 643, climb", "kˌeɪˌɛlˈɛm , klˈaɪm"},
       {"x-ray", "ˈɛksɹˈeɪ"},
       {"Zorbflux", "zɑɹbflʌks"},
       {"Gyzzqx", "dʒizzks"},

@@ -1,6 +1,7 @@
 // Builds a binary lexicon (u32 count, then u16 word length, word, u16 IPA length, IPA per entry)
 // from a word list and the project's supplementary list, phonemized word by word with eSpeak NG's
-// library. The command-line program gives other forms for some words, so the library it is.
+// library. The command-line program gives other forms for some words, so the library it is. Each
+// entry is rewritten into the trained voices' phoneme spelling (src/phoneme_dialect.h).
 //
 //   talvox_make_lexicon --voice en-us --words LIST --supplement LIST --output FILE
 //
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,10 +26,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "phoneme_dialect.h"
+
 namespace {
 
 // Changing how entries are made must change the key.
-constexpr std::string_view kFormat = "talvox-lexicon 2";
+constexpr std::string_view kFormat = "talvox-lexicon 3";
 
 struct Options {
   std::string voice, words, supplement, output;
@@ -77,9 +81,7 @@ void putU16(std::string& out, std::size_t v) {
   out += static_cast<char>((v >> 8) & 0xFF);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   Options options;
   CLI::App app{
       "Builds a binary lexicon from a word list and the supplementary list with eSpeak NG's library.",
@@ -107,6 +109,9 @@ int main(int argc, char** argv) {
   }
   std::uint64_t key = fnv1a(0xcbf29ce484222325ULL, kFormat);
   key = fnv1a(key, options.voice);
+  for (const talvox::PhonemeRewrite& rewrite : talvox::kVoiceDialect) {
+    key = fnv1a(fnv1a(key, rewrite.from), rewrite.to);
+  }
   key = fnv1a(key, version != nullptr ? version : "");
   key = fnv1a(key, readFile(std::string(dataPath != nullptr ? dataPath : "") + "/en_dict").value_or(""));
   key = fnv1a(key, *words);
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
   std::uint32_t count = 0;
   std::size_t silent = 0;
   for (const auto& [word, spoken] : sources) {
-    const std::string ipa = phonemize(spoken);
+    const std::string ipa = talvox::toVoiceDialect(phonemize(spoken));
     if (ipa.empty() || word.size() > 0xFFFF || ipa.size() > 0xFFFF) {
       ++silent;
       continue;
@@ -176,4 +181,15 @@ int main(int argc, char** argv) {
       "%s: %u entries (%zu from the supplementary list, %zu words without phonemes), %.1f MB, %.1f s\n",
       name.c_str(), count, supplementCount, silent, static_cast<double>(file.size()) / 1e6, seconds);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "talvox_make_lexicon: " << e.what() << "\n";
+    return 1;
+  }
 }
