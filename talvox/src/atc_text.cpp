@@ -500,7 +500,7 @@ std::optional<AtcStyle> atcStyleFromInt(int value) noexcept {
   }
 }
 
-std::string SpeakableAtcText(std::string_view text, AtcStyle style) {
+std::string speakableAtcText(std::string_view text, AtcStyle style) {
   return Rewriter(text, style).run();
 }
 
