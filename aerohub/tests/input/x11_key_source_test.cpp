@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <memory>
 #include <sstream>
