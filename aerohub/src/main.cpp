@@ -102,7 +102,7 @@ struct Bridge {
 void startWorkers(Bridge& bridge, const CollectorOptions& collector, const std::filesystem::path& configPath,
                   const Configuration& config) {
   std::thread([&bridge, collector] {
-    RunSimCollector(bridge.registry, bridge.state, collector, 1);
+    runSimCollector(bridge.registry, bridge.state, collector, 1);
   }).detach();
   std::thread([&bridge] { RunCommandMonitor(bridge.state.commandRelay); }).detach();
   std::thread([&bridge, configPath, keys = config.key_bindings] {

@@ -163,7 +163,7 @@ class Speaker {
  public:
   explicit Speaker(AtcStyle style) : style_(style) {}
 
-  std::string digits(std::string_view s) const {
+  [[nodiscard]] std::string digits(std::string_view s) const {
     const auto& names = style_ == AtcStyle::kIcao ? kIcaoDigits : kFaaDigits;
     std::string out;
     for (const char c : s) {
@@ -174,7 +174,7 @@ class Speaker {
   }
 
   // Letters in the spelling alphabet, digits one by one.
-  std::string spell(std::string_view s) const {
+  [[nodiscard]] std::string spell(std::string_view s) const {
     std::string out;
     for (const char c : s) {
       if (isAsciiLetter(c)) {
@@ -186,12 +186,14 @@ class Speaker {
     return out;
   }
 
-  std::string_view decimalPoint() const { return style_ == AtcStyle::kIcao ? "decimal" : "point"; }
-  std::string_view center() const { return style_ == AtcStyle::kIcao ? "centre" : "center"; }
+  [[nodiscard]] std::string_view decimalPoint() const {
+    return style_ == AtcStyle::kIcao ? "decimal" : "point";
+  }
+  [[nodiscard]] std::string_view center() const { return style_ == AtcStyle::kIcao ? "centre" : "center"; }
 
   // Whole thousands and one digit of hundreds ("one two thousand five hundred"); nothing for any
   // other number, which the caller then says digit by digit.
-  std::optional<std::string> altitude(std::string_view s) const {
+  [[nodiscard]] std::optional<std::string> altitude(std::string_view s) const {
     if (s.size() < 3 || s.size() > 5 || s.front() == '0' || !allDigits(s)) return std::nullopt;
     if (s.substr(s.size() - 2) != "00") return std::nullopt;
     const std::string_view thousands = s.substr(0, s.size() - 3);
@@ -289,12 +291,13 @@ class Rewriter {
   }
 
  private:
-  bool joinsRewrittenWord(std::size_t i, const std::vector<std::optional<std::string>>& spoken) const {
+  [[nodiscard]] bool joinsRewrittenWord(std::size_t i,
+                                        const std::vector<std::optional<std::string>>& spoken) const {
     if (tokens_[i].text != "-" || i == 0 || i + 1 >= tokens_.size()) return false;
     return tokens_[i - 1].word && tokens_[i + 1].word && (spoken[i - 1] || spoken[i + 1]);
   }
 
-  std::optional<std::string> rewrite(std::size_t i) const {
+  [[nodiscard]] std::optional<std::string> rewrite(std::size_t i) const {
     const std::string_view w = tokens_[i].text;
     if (std::any_of(w.begin(), w.end(), isHighByte)) return digitsAmongText(w);
     if (const auto abbreviation = lookup(w, kAbbreviations)) return std::string(*abbreviation);
@@ -315,14 +318,14 @@ class Rewriter {
   }
 
   // "FL350", "FL080".
-  std::optional<std::string> flightLevel(std::string_view w) const {
+  [[nodiscard]] std::optional<std::string> flightLevel(std::string_view w) const {
     if (w.size() < 4 || w.size() > 5 || w.substr(0, 2) != "FL" || !allDigits(w.substr(2)))
       return std::nullopt;
     return "flight level " + speak_.digits(w.substr(2));
   }
 
   // "27L", "09R", "18C": a runway number from 01 to 36 and its side.
-  std::optional<std::string> runway(std::string_view w) const {
+  [[nodiscard]] std::optional<std::string> runway(std::string_view w) const {
     if (w.size() < 2 || w.size() > 3 || !allDigits(w.substr(0, w.size() - 1))) return std::nullopt;
     const std::string_view number = w.substr(0, w.size() - 1);
     const int value = number.size() == 1 ? number[0] - '0' : (number[0] - '0') * 10 + (number[1] - '0');
@@ -347,7 +350,7 @@ class Rewriter {
   }
 
   // "1430Z", and the day in front of it as weather reports write it ("141430Z").
-  std::optional<std::string> time(std::string_view w) const {
+  [[nodiscard]] std::optional<std::string> time(std::string_view w) const {
     if ((w.size() != 5 && w.size() != 7) || w.back() != 'Z' || !allDigits(w.substr(0, w.size() - 1))) {
       return std::nullopt;
     }
@@ -355,7 +358,7 @@ class Rewriter {
   }
 
   // "270/15", "270/15KT".
-  std::optional<std::string> wind(std::string_view w) const {
+  [[nodiscard]] std::optional<std::string> wind(std::string_view w) const {
     const std::size_t slash = w.find('/');
     if (slash != 3 || !allDigits(w.substr(0, 3))) return std::nullopt;
     std::string_view speed = w.substr(4);
@@ -370,7 +373,7 @@ class Rewriter {
   }
 
   // "12,500ft", "15KT", "10NM".
-  std::optional<std::string> numberWithUnit(std::string_view w) const {
+  [[nodiscard]] std::optional<std::string> numberWithUnit(std::string_view w) const {
     std::size_t split = w.size();
     while (split > 0 && isAsciiLetter(w[split - 1])) --split;
     const auto unitWord = lookup(w.substr(split), kUnits);
@@ -382,7 +385,7 @@ class Rewriter {
     return out;
   }
 
-  std::string number(const Number& n, const NumberContext& context) const {
+  [[nodiscard]] std::string number(const Number& n, const NumberContext& context) const {
     if (n.decimal) {
       if (context.altimeter) return speak_.digits(n.whole + n.fraction);
       std::string fraction = n.fraction;
@@ -405,7 +408,7 @@ class Rewriter {
   }
 
   // Digits said one by one, everything else of the word kept: "2nd", "27—".
-  std::string digitsAmongText(std::string_view w) const {
+  [[nodiscard]] std::string digitsAmongText(std::string_view w) const {
     std::string out;
     std::size_t i = 0;
     while (i < w.size()) {
@@ -420,7 +423,7 @@ class Rewriter {
   }
 
   // The context of a number written from token `first` to token `last`.
-  NumberContext contextOf(std::size_t first, std::size_t last) const {
+  [[nodiscard]] NumberContext contextOf(std::size_t first, std::size_t last) const {
     NumberContext c;
     const std::string previous = lowerAscii(adjacentWord(first, -1));
     const std::string next = lowerAscii(adjacentWord(last, +1));
@@ -433,7 +436,7 @@ class Rewriter {
 
   // "climb to 6 000 feet": the ICAO manuals part thousands with a space. Joined only where the whole
   // is an altitude; elsewhere both parts are said digit by digit, which reads the same.
-  std::optional<std::string> spacedAltitude(std::size_t i) const {
+  [[nodiscard]] std::optional<std::string> spacedAltitude(std::size_t i) const {
     if (i + 2 >= tokens_.size()) return std::nullopt;
     const std::string_view high = tokens_[i].text;
     const std::string_view low = tokens_[i + 2].text;
@@ -446,7 +449,7 @@ class Rewriter {
   }
 
   // The word next to token `i` with only spaces between; empty when there is none.
-  std::string_view adjacentWord(std::size_t i, int direction) const {
+  [[nodiscard]] std::string_view adjacentWord(std::size_t i, int direction) const {
     const auto step = [&](std::size_t at) -> std::optional<std::size_t> {
       if (direction < 0 ? at == 0 : at + 1 >= tokens_.size()) return std::nullopt;
       return direction < 0 ? at - 1 : at + 1;
@@ -458,7 +461,7 @@ class Rewriter {
 
   // "climb and maintain 5000", "descend to 3000", "cross CAMRN at or above 11000": the number follows
   // an altitude word, or "at" in a clause that began with "cross", with only linking words between.
-  bool afterAltitudeWord(std::size_t i) const {
+  [[nodiscard]] bool afterAltitudeWord(std::size_t i) const {
     constexpr int kMostLinkingWords = 4;
     int linking = 0;
     bool atSeen = false;
@@ -500,7 +503,7 @@ std::optional<AtcStyle> atcStyleFromInt(int value) noexcept {
   }
 }
 
-std::string SpeakableAtcText(std::string_view text, AtcStyle style) {
+std::string speakableAtcText(std::string_view text, AtcStyle style) {
   return Rewriter(text, style).run();
 }
 

@@ -19,7 +19,7 @@ std::optional<AtcStyle> atcStyleFromInt(int value) noexcept;
 
 // `text` in words. Punctuation, spacing, bytes outside ASCII and words not written as codes are kept
 // as they are, so the result still splits into the same phrases and sentences.
-std::string SpeakableAtcText(std::string_view text, AtcStyle style);
+std::string speakableAtcText(std::string_view text, AtcStyle style);
 
 }  // namespace talvox
 

@@ -116,7 +116,7 @@ TALVOX_EXPORT int32_t Talvox_SpeakableAtcText(const char* text, int32_t style, c
   return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
     const auto atcStyle = talvox::atcStyleFromInt(style);
     if (text == nullptr || buffer == nullptr || bufferSize < 1 || !atcStyle) return TALVOX_BAD_ARGUMENT;
-    return copyOut(talvox::SpeakableAtcText(text, *atcStyle), buffer, bufferSize);
+    return copyOut(talvox::speakableAtcText(text, *atcStyle), buffer, bufferSize);
   });
 }
 

@@ -46,7 +46,7 @@ TALVOX_EXPORT uint64_t Talvox_LoadEmbeddedModel(int32_t modelResourceId, int32_t
 
 TALVOX_EXPORT uint64_t Talvox_LoadModelFromFile(const char* modelPath, int32_t sampleRate) {
   return talvox::guardExport<uint64_t>(
-      0, [&] { return talvox::engine().LoadVoiceModelFromFile(modelPath, sampleRate); });
+      0, [&] { return talvox::engine().loadVoiceModelFromFile(modelPath, sampleRate); });
 }
 
 TALVOX_EXPORT int32_t Talvox_TextToFile(uint64_t handle, const char* text, int32_t speakerId,
@@ -69,12 +69,12 @@ TALVOX_EXPORT int32_t Talvox_SynthesizeToFile(uint64_t handle, const int32_t* id
 }
 
 TALVOX_EXPORT void Talvox_UnloadModel(uint64_t handle) {
-  talvox::guardExport([&] { talvox::engine().UnloadModel(handle); });
+  talvox::guardExport([&] { talvox::engine().unloadModel(handle); });
 }
 
 TALVOX_EXPORT void Talvox_Shutdown(void) {
   // Models and runtime under the session lock, then the phonemizer under its own: never both.
-  talvox::guardExport([] { talvox::engine().Shutdown(); });
+  talvox::guardExport([] { talvox::engine().shutdown(); });
   talvox::shutdownPhonemizer();
 }
 

@@ -39,7 +39,7 @@ std::vector<Phrase> SplitPhrases(std::string_view text) {
   return phrases;
 }
 
-std::int64_t PauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexcept {
+std::int64_t pauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexcept {
   const float samples = static_cast<float>(sampleRate) * pauseSeconds;
   if (!(samples > 0.0F)) return 0;
   return static_cast<std::int64_t>(samples);
@@ -79,7 +79,7 @@ int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, std::uint
       }
       const bool last = i + 1 == phrases.size();
       if (phrases[i].pauseSeconds > 0.0F && !last) {
-        const std::int64_t pause = PauseSampleCount(model->sampleRate, phrases[i].pauseSeconds);
+        const std::int64_t pause = pauseSampleCount(model->sampleRate, phrases[i].pauseSeconds);
         if (audio.size() + static_cast<std::uint64_t>(pause) > kWavMaxSamples) {
           return TALVOX_WRITE_FAILED;
         }

@@ -35,7 +35,7 @@ class PhonemeIdSource {
 };
 
 // Zero samples that follow a phrase, computed as the format's float product and truncated.
-std::int64_t PauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexcept;
+std::int64_t pauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexcept;
 
 int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, std::uint64_t handle, const char* text,
                    std::int32_t speakerId, const Scales& scales, const char* path);

@@ -69,7 +69,7 @@ SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder
     : providerLoader_(std::move(providerLoader)), models_(models) {}
 
 SynthesisEngine::~SynthesisEngine() {
-  Shutdown();
+  shutdown();
 }
 
 bool SynthesisEngine::ensureRuntimeLocked() {
@@ -132,14 +132,14 @@ std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampl
   return addModelLocked(models_(resourceId & 0xFFFF), sampleRate);
 }
 
-std::uint64_t SynthesisEngine::LoadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
+std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
                                                        std::int32_t sampleRate) {
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked()) return 0;
   return addModelLocked(modelBytes, sampleRate);
 }
 
-std::uint64_t SynthesisEngine::LoadVoiceModelFromFile(const char* path, std::int32_t sampleRate) {
+std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int32_t sampleRate) {
   if (path == nullptr) return 0;
     // Read before the lock: a model file is tens of megabytes, and the runtime keeps no pointer into
     // the bytes once the session exists.
@@ -160,13 +160,13 @@ std::shared_ptr<const VoiceModel> SynthesisEngine::findModel(std::uint64_t handl
   return it == modelRegistry.end() ? nullptr : it->second;
 }
 
-void SynthesisEngine::UnloadModel(std::uint64_t handle) {
+void SynthesisEngine::unloadModel(std::uint64_t handle) {
   // A synthesis that still holds the model keeps it until it ends; otherwise it is released here.
   std::lock_guard lock(sessionLock);
   modelRegistry.erase(handle);
 }
 
-void SynthesisEngine::Shutdown() {
+void SynthesisEngine::shutdown() {
   std::lock_guard lock(sessionLock);
   // Sessions first, then the options and the environment, unless a running synthesis still holds
   // some of them: the last holder then releases them in the same order.

@@ -63,17 +63,17 @@ class SynthesisEngine {
   // Loads built-in model resource `resourceId` (low 16 bits). The handle, or 0 on any failure.
   std::uint64_t LoadVoiceModel(int resourceId, std::int32_t sampleRate);
   // The same from bytes the caller keeps alive for the call.
-  std::uint64_t LoadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
+  std::uint64_t loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
   // The same from a model file (a UTF-8 path; wide-character open on Windows).
-  std::uint64_t LoadVoiceModelFromFile(const char* path, std::int32_t sampleRate);
+  std::uint64_t loadVoiceModelFromFile(const char* path, std::int32_t sampleRate);
 
   // The model under `handle`, kept alive for the caller even if it is unloaded meanwhile; null when
   // unknown.
   std::shared_ptr<const VoiceModel> findModel(std::uint64_t handle);
 
-  void UnloadModel(std::uint64_t handle);
+  void unloadModel(std::uint64_t handle);
   // Drops every model and the runtime objects; handles start again at 1.
-  void Shutdown();
+  void shutdown();
 
   // Runs `model` once; samples on success, else TALVOX_NO_OUTPUT or TALVOX_RUNTIME_ERROR.
   RunResult RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,

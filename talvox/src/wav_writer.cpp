@@ -37,7 +37,7 @@ bool writeAll(std::FILE* file, std::span<const float> samples) {
     const std::size_t n = std::min(kBlockSamples, samples.size() - at);
     block.resize(n * 2);
     for (std::size_t i = 0; i < n; ++i) {
-      putU16(&block[2 * i], static_cast<std::uint16_t>(SampleToPcm16(samples[at + i])));
+      putU16(&block[2 * i], static_cast<std::uint16_t>(sampleToPcm16(samples[at + i])));
     }
     if (std::fwrite(block.data(), 1, block.size(), file) != block.size()) return false;
   }
@@ -46,7 +46,7 @@ bool writeAll(std::FILE* file, std::span<const float> samples) {
 
 }  // namespace
 
-std::int16_t SampleToPcm16(float sample) noexcept {
+std::int16_t sampleToPcm16(float sample) noexcept {
   // fmin/fmax pick the number when one side is not one, which turns NaN into full scale.
   const float clipped = std::fmax(std::fmin(sample, 1.0F), -1.0F);
   const float scaled = clipped * 32767.0F;
@@ -54,7 +54,7 @@ std::int16_t SampleToPcm16(float sample) noexcept {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, -32768, 32767));
 }
 
-std::array<std::uint8_t, kWavHeaderBytes> WavHeader(std::uint32_t sampleRate,
+std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t sampleRate,
                                                     std::uint32_t sampleCount) noexcept {
   const std::uint32_t dataBytes = sampleCount * 2;
   std::array<std::uint8_t, kWavHeaderBytes> h{};
@@ -80,7 +80,7 @@ bool WriteWav(const char* path, std::int32_t sampleRate, std::span<const float> 
   if (file == nullptr) return false;
 
   const auto header =
-      WavHeader(static_cast<std::uint32_t>(sampleRate), static_cast<std::uint32_t>(samples.size()));
+      wavHeader(static_cast<std::uint32_t>(sampleRate), static_cast<std::uint32_t>(samples.size()));
   bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
             writeAll(file.get(), samples);
   // A full disk often shows only when the buffered rest is flushed at close.

@@ -15,9 +15,9 @@ inline constexpr std::uint64_t kWavMaxSamples = (0xFFFFFFFFULL - 36) / 2;
 
 // One sample as written: clipped to [-1, 1] (not-a-number counts as 1), scaled by 32767 and
 // truncated toward zero.
-std::int16_t SampleToPcm16(float sample) noexcept;
+std::int16_t sampleToPcm16(float sample) noexcept;
 
-std::array<std::uint8_t, kWavHeaderBytes> WavHeader(std::uint32_t sampleRate,
+std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t sampleRate,
                                                     std::uint32_t sampleCount) noexcept;
 
 // Writes `samples` to `path` (created or truncated). False, and no file left behind, when the

@@ -132,8 +132,8 @@ constexpr Phraseology kPhraseology[] = {
 
 TEST(SpeakableAtcText, PhraseologyOfBothStyles) {
   for (const Phraseology& p : kPhraseology) {
-    EXPECT_EQ(SpeakableAtcText(p.written, AtcStyle::kFaa), p.faa) << p.written;
-    EXPECT_EQ(SpeakableAtcText(p.written, AtcStyle::kIcao), p.icao) << p.written;
+    EXPECT_EQ(speakableAtcText(p.written, AtcStyle::kFaa), p.faa) << p.written;
+    EXPECT_EQ(speakableAtcText(p.written, AtcStyle::kIcao), p.icao) << p.written;
   }
 }
 
@@ -195,7 +195,7 @@ TEST(SpeakableAtcText, EdgeCases) {
       {"2nd", "two nd"},
       {"1.2.3", "one point two.three"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SpeakableAtcText(c.written, AtcStyle::kFaa), c.faa) << c.written;
+  for (const auto& c : cases) EXPECT_EQ(speakableAtcText(c.written, AtcStyle::kFaa), c.faa) << c.written;
 }
 
 TEST(SpeakableAtcText, StylesFromTheirNumbers) {
@@ -235,7 +235,7 @@ TEST(SpeakableAtcText, EveryWordTheRulesSayIsInBothBuiltInLexicons) {
   for (const std::string_view text : texts) {
     const std::set<std::string> written = phonemizerWords(text);
     for (const AtcStyle style : {AtcStyle::kFaa, AtcStyle::kIcao}) {
-      for (const std::string& word : phonemizerWords(SpeakableAtcText(text, style))) {
+      for (const std::string& word : phonemizerWords(speakableAtcText(text, style))) {
         if (written.contains(word)) continue;
         // One letter is read by its name, never looked up.
         if (word.size() == 1 && LetterNameTable(word[0])) continue;

@@ -79,11 +79,11 @@ double seconds(Clock::duration d) {
 void BM_LoadVoiceModel(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
   SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
-  engine.UnloadModel(engine.LoadVoiceModel(id, 22050));  // the runtime setup is paid once per process
+  engine.unloadModel(engine.LoadVoiceModel(id, 22050));  // the runtime setup is paid once per process
   for (auto _ : state) {
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
     if (handle == 0) state.SkipWithError("load failed");
-    engine.UnloadModel(handle);
+    engine.unloadModel(handle);
   }
 }
 BENCHMARK(BM_LoadVoiceModel)->Arg(1001)->Arg(1002)->Arg(1007)->Unit(benchmark::kMillisecond);
@@ -120,7 +120,7 @@ void BM_TextToFileParts(benchmark::State& state) {
       run += seconds(t2 - t1);
       samples.insert(samples.end(), result.samples.begin(), result.samples.end());
       if (i + 1 < phrases.size()) {
-        const auto pause = talvox::PauseSampleCount(22050, phrases[i].pauseSeconds);
+        const auto pause = talvox::pauseSampleCount(22050, phrases[i].pauseSeconds);
         samples.insert(samples.end(), static_cast<std::size_t>(pause), 0.0F);
       }
     }

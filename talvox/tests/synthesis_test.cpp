@@ -50,11 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a.b", {{"a.", 0.35F}, {"b", 0.0F}}}, SplitCase{"tail  ", {{"tail", 0.0F}}}));
 
 TEST(PauseSamples, FloatProductTruncated) {
-  EXPECT_EQ(PauseSampleCount(22050, 0.35F), 7717);
-  EXPECT_EQ(PauseSampleCount(16000, 0.35F), 5600);
-  EXPECT_EQ(PauseSampleCount(0, 0.35F), 0);
-  EXPECT_EQ(PauseSampleCount(-22050, 0.35F), 0);
-  EXPECT_EQ(PauseSampleCount(22050, 0.0F), 0);
+  EXPECT_EQ(pauseSampleCount(22050, 0.35F), 7717);
+  EXPECT_EQ(pauseSampleCount(16000, 0.35F), 5600);
+  EXPECT_EQ(pauseSampleCount(0, 0.35F), 0);
+  EXPECT_EQ(pauseSampleCount(-22050, 0.35F), 0);
+  EXPECT_EQ(pauseSampleCount(22050, 0.0F), 0);
 }
 
 // Flows -----------------------------------------------------------------------------------------
@@ -115,7 +115,7 @@ class SynthesisFlow : public ::testing::Test {
     const RunResult run = engine_.RunVoiceModel(*model, phonemes_.idsFor(phrase), 7, scales_);
     EXPECT_EQ(run.code, 0);
     std::vector<std::int16_t> pcm;
-    for (float s : run.samples) pcm.push_back(SampleToPcm16(s));
+    for (float s : run.samples) pcm.push_back(sampleToPcm16(s));
     return pcm;
   }
 
@@ -241,7 +241,7 @@ TEST_F(SynthesisFlow, IdsToFile) {
   const RunResult direct = engine_.RunVoiceModel(
       *engine_.findModel(handle_), std::vector<std::int64_t>(ids.begin(), ids.end()), 7, scales_);
   std::vector<std::int16_t> expected;
-  for (float s : direct.samples) expected.push_back(SampleToPcm16(s));
+  for (float s : direct.samples) expected.push_back(sampleToPcm16(s));
   EXPECT_EQ(readWav(file).samples(), expected);
 
   // The handle is tested before the arguments.
@@ -260,8 +260,8 @@ TEST_F(SynthesisFlow, UnloadedMidwayTheRunningCallFinishes) {
   const std::string file = path("unload.wav");
   phonemes_.beforePhrase = [&](const std::string& phrase) {
     if (phrase == "Two.") {
-      engine_.UnloadModel(handle_);
-      engine_.Shutdown();
+      engine_.unloadModel(handle_);
+      engine_.shutdown();
     }
   };
   EXPECT_EQ(text("One. Two. Three.", file), 0);
@@ -297,7 +297,7 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
       const std::uint64_t h = engine.LoadVoiceModel(i % 2 == 0 ? 1001 : 1007, 22050);
       churn.store(h);
       std::this_thread::yield();
-      engine.UnloadModel(h);
+      engine.unloadModel(h);
     }
   };
   std::vector<std::thread> threads;

@@ -75,11 +75,11 @@ TEST(VoiceModel, FailedLoadsGiveHandleZeroAndKeepTheRuntime) {
   EXPECT_EQ(engine.LoadVoiceModel(9999, 22050), 0U);
   EXPECT_TRUE(engine.runtimeReady()) << "the setup before the lookup stays";
   const std::vector<std::uint8_t> garbage = {0x08, 0x07, 0xFF, 0xFF, 0x12, 0x00, 0x41};
-  EXPECT_EQ(engine.LoadVoiceModelFromBytes(garbage, 22050), 0U);
-  EXPECT_EQ(engine.LoadVoiceModelFromBytes({}, 22050), 0U);
+  EXPECT_EQ(engine.loadVoiceModelFromBytes(garbage, 22050), 0U);
+  EXPECT_EQ(engine.loadVoiceModelFromBytes({}, 22050), 0U);
   // A model cut short is as bad as garbage.
   const auto whole = standInVoices(1001);
-  EXPECT_EQ(engine.LoadVoiceModelFromBytes(whole.first(whole.size() / 2), 22050), 0U);
+  EXPECT_EQ(engine.loadVoiceModelFromBytes(whole.first(whole.size() / 2), 22050), 0U);
   EXPECT_EQ(engine.loadedModelCount(), 0U);
   EXPECT_EQ(engine.LoadVoiceModel(1001, 22050), 1U) << "failures take no handle";
   // Only the one provider line of the setup; failed loads say nothing.
@@ -102,10 +102,10 @@ TEST(VoiceModel, ModelFilesLoadLikeResourcesWhateverThePath) {
   std::ofstream(dir / "garbage.onnx", std::ios::binary) << "not a model at all";
 
   for (const fs::path& bad : {dir / "missing.onnx", dir / "folder.onnx", dir / "garbage.onnx"}) {
-    EXPECT_EQ(engine.LoadVoiceModelFromFile(testing::utf8Of(bad).c_str(), 22050), 0U) << bad;
+    EXPECT_EQ(engine.loadVoiceModelFromFile(testing::utf8Of(bad).c_str(), 22050), 0U) << bad;
   }
-  EXPECT_EQ(engine.LoadVoiceModelFromFile(nullptr, 22050), 0U);
-  const std::uint64_t fromFile = engine.LoadVoiceModelFromFile(testing::utf8Of(copy).c_str(), 16000);
+  EXPECT_EQ(engine.loadVoiceModelFromFile(nullptr, 22050), 0U);
+  const std::uint64_t fromFile = engine.loadVoiceModelFromFile(testing::utf8Of(copy).c_str(), 16000);
   EXPECT_EQ(fromFile, 1U) << "failures take no handle";
   EXPECT_EQ(capture.messages(), std::vector<std::string>{"[Talvox] DML provider not found, using CPU.\n"});
   fs::remove_all(dir);  // the model was read once: the file is no longer needed
@@ -114,7 +114,7 @@ TEST(VoiceModel, ModelFilesLoadLikeResourcesWhateverThePath) {
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->sampleRate, 16000);
   EXPECT_TRUE(model->takesSpeakerId);
-  const std::uint64_t fromBytes = engine.LoadVoiceModelFromBytes(standInVoices(1002), 22050);
+  const std::uint64_t fromBytes = engine.loadVoiceModelFromBytes(standInVoices(1002), 22050);
   const RunResult a = engine.RunVoiceModel(*model, kHello, 5, {0.333F, 1.0F, 0.333F});
   const RunResult b = engine.RunVoiceModel(*engine.findModel(fromBytes), kHello, 5, {0.333F, 1.0F, 0.333F});
   ASSERT_EQ(a.code, 0);
@@ -169,7 +169,7 @@ TEST(VoiceModel, DirectMlLookupLogsExactlyOneLinePerSetup) {
     }
     EXPECT_EQ(opened, std::vector<std::string>{ort::kDirectMlModule});
     // After a shutdown the next load sets up again, with its line again.
-    engine.Shutdown();
+    engine.shutdown();
     EXPECT_EQ(engine.LoadVoiceModel(1001, 22050), 1U);
     EXPECT_EQ(capture.messages().size(), 2U);
   }
@@ -280,14 +280,14 @@ TEST(VoiceModel, UnloadAndShutdownNeverFreeAModelInUse) {
   EXPECT_EQ(first, 1U);
   EXPECT_EQ(second, 2U);
   auto held = engine.findModel(first);
-  engine.UnloadModel(first);
-  engine.UnloadModel(first);  // unknown now: ignored
-  engine.UnloadModel(12345);  // never known: ignored
+  engine.unloadModel(first);
+  engine.unloadModel(first);  // unknown now: ignored
+  engine.unloadModel(12345);  // never known: ignored
   EXPECT_EQ(engine.findModel(first), nullptr);
   EXPECT_NE(engine.findModel(second), nullptr);
   EXPECT_EQ(engine.RunVoiceModel(*held, kHello, 0, {}).code, 0) << "the holder still runs it";
 
-  engine.Shutdown();
+  engine.shutdown();
   EXPECT_EQ(engine.loadedModelCount(), 0U);
   EXPECT_FALSE(engine.runtimeReady());
   EXPECT_EQ(engine.RunVoiceModel(*held, kHello, 0, {}).code, 0) << "and its runtime with it";
@@ -310,7 +310,7 @@ TEST(VoiceModel, ConcurrentLoadsRunsAndUnloads) {
         if (model == nullptr || engine.RunVoiceModel(*model, kHello, t, {}).code != 0) {
           ++failures[static_cast<std::size_t>(t)];
         }
-        engine.UnloadModel(mine);
+        engine.unloadModel(mine);
       }
     });
   }

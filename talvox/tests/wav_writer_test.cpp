@@ -27,7 +27,7 @@ struct ConversionCase {
 class SampleConversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(SampleConversion, ClipsScalesAndTruncates) {
-  EXPECT_EQ(SampleToPcm16(GetParam().sample), GetParam().pcm) << "sample " << GetParam().sample;
+  EXPECT_EQ(sampleToPcm16(GetParam().sample), GetParam().pcm) << "sample " << GetParam().sample;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SampleConversion,
@@ -118,7 +118,7 @@ TEST_F(WavFile, ReportsAShortWrite) {
 
 TEST(WavHeader, SizesWrapNeverSilently) {
   // The largest count the writer accepts still fits both size fields.
-  const auto header = WavHeader(22050, static_cast<std::uint32_t>(kWavMaxSamples));
+  const auto header = wavHeader(22050, static_cast<std::uint32_t>(kWavMaxSamples));
   ParsedWav wav;
   wav.bytes.assign(header.begin(), header.end());
   EXPECT_EQ(wav.u32(40), static_cast<std::uint32_t>(kWavMaxSamples * 2));

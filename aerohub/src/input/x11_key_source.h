@@ -29,7 +29,7 @@ class X11KeySource final : public KeyStateSource {
   bool isKeyDown(std::uint32_t virtualKey) override;
 
   // The name the display answered under, for log lines.
-  const std::string& displayName() const { return displayName_; }
+  [[nodiscard]] const std::string& displayName() const { return displayName_; }
 
  private:
   struct Connection;

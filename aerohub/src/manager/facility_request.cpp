@@ -18,8 +18,8 @@ using Fields = std::vector<std::string>;
 
 // The airport block: the header's fields, then the collection's lists.
 struct AirportBlock {
-  static constexpr auto fields = std::tuple_cat(Layout<FacilityData>::fields, JSONCollectorLists::fields);
-  static constexpr auto stream = JSONCollectorLists::stream;
+  static constexpr auto kFields = std::tuple_cat(Layout<FacilityData>::kFields, JSONCollectorLists::kFields);
+  static constexpr auto kStream = JSONCollectorLists::kStream;
 };
 
 Fields definitionPaths(FacilityDefinitionKind kind) {

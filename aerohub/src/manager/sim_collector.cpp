@@ -40,7 +40,7 @@ void waitForSimulator(SimCollector& collector, std::chrono::seconds every) {
 
 }  // namespace
 
-void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
+void runSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
                      std::uint32_t facilityRequestId) {
   const auto reconnectEvery = options.reconnectEvery;
   SimCollector collector(std::move(registry), state, facilityRequestId, std::move(options));

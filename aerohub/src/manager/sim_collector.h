@@ -28,7 +28,7 @@ struct CollectorOptions {
 
 // The collector: the only thread that talks to the simulator. Without `reconnectEvery` it returns
 // only when the connection cannot be opened; with it, never.
-void RunSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
+void runSimCollector(std::shared_ptr<ClientRegistry> registry, BridgeState& state, CollectorOptions options,
                      std::uint32_t facilityRequestId);
 
 // The collector's work, one pass at a time, so that tests can drive it without its thread.

@@ -10,7 +10,7 @@ namespace {
 struct Variables {
   using Record = AiCraftData;
   using R = AiCraftData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       variables::var("PLANE LATITUDE", "degrees", "latitude", &R::latitude),
       variables::var("PLANE LONGITUDE", "degrees", "longitude", &R::longitude),
       variables::var("PLANE HEADING DEGREES TRUE", "degrees", "heading", &R::heading),

@@ -11,8 +11,8 @@ namespace {
 
 // The zulu time arrives as seconds since midnight and is kept as its hour and minute.
 struct ZuluClock {
-  static constexpr DataType type = DataType::Float64;
-  static constexpr std::size_t width = 8;
+  static constexpr DataType kType = DataType::Float64;
+  static constexpr std::size_t kWidth = 8;
   std::string_view name;
   std::string_view unit;
 
@@ -30,7 +30,7 @@ struct ZuluClock {
 struct Variables {
   using Record = AirplaneData;
   using R = AirplaneData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       variables::var("PLANE LATITUDE", "degrees", "latitude", &R::latitude),
       variables::var("PLANE LONGITUDE", "degrees", "longitude", &R::longitude),
       variables::var("INDICATED ALTITUDE CALIBRATED", "feet", "altitude", &R::altitude),
@@ -61,7 +61,7 @@ struct Variables {
       variables::var("ATC MODEL", "", "atc_model", &R::atc_model),
   };
 };
-static_assert(std::tuple_size_v<decltype(Variables::fields)> == 27);
+static_assert(std::tuple_size_v<decltype(Variables::kFields)> == 27);
 
 std::int32_t saturatingTruncate(double v) {
   if (std::isnan(v)) return 0;

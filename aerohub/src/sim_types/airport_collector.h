@@ -51,7 +51,7 @@ struct JSONCollector {
 // with the block of the airport its records arrive from.
 struct JSONCollectorLists {
   using C = JSONCollector;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::children("RUNWAY", "runways", &C::runways),
       layout::children("APPROACH", "approaches", &C::approaches),
       layout::children("DEPARTURE", "sids", &C::sids),
@@ -64,7 +64,7 @@ struct JSONCollectorLists {
       layout::children("START", "starts", &C::starts),
   };
   // The order the simulator streams them in.
-  static constexpr auto stream =
+  static constexpr auto kStream =
       std::tuple{&C::runways,     &C::gates,  &C::taxi_names, &C::taxi_paths, &C::frequencies,
                  &C::taxi_points, &C::starts, &C::approaches, &C::stars,      &C::sids};
 };

@@ -29,7 +29,7 @@ struct AIFacilityData {
 template <>
 struct Layout<AIFacilityData> {
   using R = AIFacilityData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("latitude", &R::latitude),     layout::num("longitude", &R::longitude),
       layout::num("altitude", &R::altitude),     layout::num("num_runways", &R::num_runways),
       layout::num("num_starts", &R::num_starts), layout::text<64>("name64", &R::name),

@@ -27,7 +27,7 @@ struct ApproachTransitionData {
 template <>
 struct Layout<ApproachTransitionData> {
   using R = ApproachTransitionData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::text<8>("NAME", "name", &R::name),
       layout::num("TYPE", "approach_type", &R::approach_type),
       layout::num("N_APPROACH_LEGS", "n_approach_legs", &R::n_approach_legs),
@@ -58,7 +58,7 @@ struct ApproachData {
 template <>
 struct Layout<ApproachData> {
   using R = ApproachData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("TYPE", "approach_type", &R::approach_type),
       layout::num("SUFFIX", "approach_suffix", &R::approach_suffix),
       layout::num("RUNWAY_NUMBER", "runway_number", &R::runway_number),

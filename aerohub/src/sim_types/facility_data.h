@@ -37,7 +37,7 @@ std::string fallbackRegion(std::string_view icao);
 template <>
 struct Layout<FacilityData> {
   using R = FacilityData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("LATITUDE", "latitude", &R::latitude),
       layout::num("LONGITUDE", "longitude", &R::longitude),
       layout::num("ALTITUDE", "altitude", &R::altitude),

@@ -53,7 +53,7 @@ void appendChildFor(std::vector<std::string>& out, const Entry& entry, M member,
 
 template <class Table, class M>
 void appendStreamedChild(std::vector<std::string>& out, M member, FacilityDefinitionKind kind) {
-  std::apply([&](const auto&... e) { (appendChildFor(out, e, member, kind), ...); }, Table::fields);
+  std::apply([&](const auto&... e) { (appendChildFor(out, e, member, kind), ...); }, Table::kFields);
 }
 
 template <class Table, class M>
@@ -69,7 +69,7 @@ constexpr std::size_t timesStreamed(M member) {
          ...);
         return n;
       },
-      Table::stream);
+      Table::kStream);
 }
 
 // Every child block named once in `stream`, nothing else in it, and every field with its path.
@@ -85,15 +85,16 @@ constexpr bool wellFormed() {
               if constexpr (BlockEntry<Entry>) {
                 ++blocks;
                 ok = ok && !e.block.empty();
-                if constexpr (requires { Table::stream; }) ok = ok && timesStreamed<Table>(e.member) == 1;
+                if constexpr (requires { Table::kStream; }) ok = ok && timesStreamed<Table>(e.member) == 1;
               } else if constexpr (PathEntry<Entry>) {
                 ok = ok && !e.path.empty();
               }
             }(),
             ...);
       },
-      Table::fields);
-  if constexpr (requires { Table::stream; }) ok = ok && blocks == std::tuple_size_v<decltype(Table::stream)>;
+      Table::kFields);
+  if constexpr (requires { Table::kStream; })
+    ok = ok && blocks == std::tuple_size_v<decltype(Table::kStream)>;
   return ok;
 }
 
@@ -109,11 +110,11 @@ void appendBlock(std::vector<std::string>& out, std::string_view block, Facility
             }(),
             ...);
       },
-      Table::fields);
-  if constexpr (requires { Table::stream; }) {
-    std::apply([&](auto... member) { (appendStreamedChild<Table>(out, member, kind), ...); }, Table::stream);
+      Table::kFields);
+  if constexpr (requires { Table::kStream; }) {
+    std::apply([&](auto... member) { (appendStreamedChild<Table>(out, member, kind), ...); }, Table::kStream);
   } else {
-    std::apply([&](const auto&... e) { (appendChild(out, e, kind), ...); }, Table::fields);
+    std::apply([&](const auto&... e) { (appendChild(out, e, kind), ...); }, Table::kFields);
   }
   out.push_back("CLOSE " + std::string(block));
 }

@@ -8,7 +8,7 @@ namespace aerohub {
 namespace {
 
 template <class R>
-constexpr bool hasAfterDecode = requires(R& r) {
+constexpr bool kHasAfterDecode = requires(R& r) {
   Layout<R>::afterDecode(r);
 };
 
@@ -94,7 +94,7 @@ Result<R, std::string> decodeAs(std::string_view kindName, std::span<const std::
            std::to_string(bytes.size());
   }
   R record = decodeFields<R>(bytes);
-  if constexpr (hasAfterDecode<R>) Layout<R>::afterDecode(record);
+  if constexpr (kHasAfterDecode<R>) Layout<R>::afterDecode(record);
   return record;
 }
 

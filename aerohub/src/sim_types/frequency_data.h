@@ -24,7 +24,7 @@ struct FrequencyData {
 template <>
 struct Layout<FrequencyData> {
   using R = FrequencyData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("TYPE", "frequency_type", &R::frequency_type),
       layout::num("FREQUENCY", "frequency", &R::frequency),
       layout::text<64>("NAME", "name", &R::name),

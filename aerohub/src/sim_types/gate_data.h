@@ -22,7 +22,7 @@ struct GateAirlineData {
 
 template <>
 struct Layout<GateAirlineData> {
-  static constexpr auto fields = std::tuple{layout::text<8>("NAME", "name", &GateAirlineData::name)};
+  static constexpr auto kFields = std::tuple{layout::text<8>("NAME", "name", &GateAirlineData::name)};
 };
 
 // A parking spot; name and suffix are the simulator's parking name codes.
@@ -49,7 +49,7 @@ struct GateData {
 template <>
 struct Layout<GateData> {
   using R = GateData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("TYPE", "gate_type", &R::gate_type),
       layout::num("NAME", "name", &R::name),
       layout::num("SUFFIX", "suffix", &R::suffix),

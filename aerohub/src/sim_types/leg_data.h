@@ -35,7 +35,7 @@ struct LegData {
 template <>
 struct Layout<LegData> {
   using R = LegData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("TYPE", "leg_type", &R::leg_type),
       layout::text<8>("FIX_ICAO", "fix_icao", &R::fix_icao),
       layout::text<8>("FIX_REGION", "fix_region", &R::fix_region),

@@ -20,7 +20,7 @@ struct NameData {
 
 template <>
 struct Layout<NameData> {
-  static constexpr auto fields = std::tuple{layout::text<32>("NAME", "name", &NameData::name)};
+  static constexpr auto kFields = std::tuple{layout::text<32>("NAME", "name", &NameData::name)};
 };
 
 }  // namespace aerohub

@@ -27,7 +27,7 @@ struct PathData {
 template <>
 struct Layout<PathData> {
   using R = PathData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("TYPE", "path_type", &R::path_type),
       layout::num("RUNWAY_NUMBER", "runway_number", &R::runway_number),
       layout::num("RUNWAY_DESIGNATOR", "runway_designator", &R::runway_designator),

@@ -24,7 +24,7 @@ struct PointData {
 template <>
 struct Layout<PointData> {
   using R = PointData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("TYPE", "point_type", &R::point_type),
       layout::num("ORIENTATION", "orientation", &R::orientation),
       layout::num("BIAS_X", "bias_x", &R::bias_x),

@@ -27,7 +27,7 @@ struct RunwayTransitionData {
 template <>
 struct Layout<RunwayTransitionData> {
   using R = RunwayTransitionData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("RUNWAY_NUMBER", "runway_number", &R::runway_number),
       layout::num("RUNWAY_DESIGNATOR", "runway_designator", &R::runway_designator),
       layout::num("N_APPROACH_LEGS", "n_approach_legs", &R::n_approach_legs),
@@ -51,7 +51,7 @@ struct EnrouteTransitionData {
 template <>
 struct Layout<EnrouteTransitionData> {
   using R = EnrouteTransitionData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::text<8>("NAME", "name", &R::name),
       layout::num("N_APPROACH_LEGS", "n_approach_legs", &R::n_approach_legs),
       layout::children("APPROACH_LEG", "legs", &R::legs),
@@ -76,7 +76,7 @@ struct ProcedureData {
 template <>
 struct Layout<ProcedureData> {
   using R = ProcedureData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::text<8>("NAME", "name", &R::name),
       layout::num("N_ENROUTE_TRANSITIONS", "number_enroute_transitions", &R::number_enroute_transitions),
       layout::num("N_RUNWAY_TRANSITIONS", "number_runway_transitions", &R::number_runway_transitions),
@@ -86,7 +86,7 @@ struct Layout<ProcedureData> {
       layout::children("APPROACH_LEG", "approach_legs", &R::approach_legs),
   };
   // The common legs arrive before the transitions.
-  static constexpr auto stream =
+  static constexpr auto kStream =
       std::tuple{&R::approach_legs, &R::enroute_transitions, &R::runway_transitions};
 };
 

@@ -2,7 +2,7 @@
 
 // One table per facility record drives its definition paths (facility_definition.h), its byte
 // decoding, its JSON writing and its JSON reading, so they can never disagree on order or width. A
-// record type R gets `template <> struct Layout<R> { static constexpr auto fields = std::tuple{...}; };`.
+// record type R gets `template <> struct Layout<R> { static constexpr auto kFields = std::tuple{...}; };`.
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +87,7 @@ M decodeScalar(ByteReader& r) {
 // A number field: float64, float32, int32 or uint32.
 template <class C, class M>
 struct Num {
-  static constexpr std::size_t width = sizeof(M);
+  static constexpr std::size_t kWidth = sizeof(M);
   std::string_view key;
   M C::*member;
   std::string_view path;
@@ -112,7 +112,7 @@ struct Num {
 // A text in a NUL-terminated field of N bytes.
 template <class C, std::size_t N>
 struct Text {
-  static constexpr std::size_t width = N;
+  static constexpr std::size_t kWidth = N;
   std::string_view key;
   std::string C::*member;
   std::string_view path;
@@ -140,7 +140,7 @@ struct Text {
 // as absent when the key is missing or null.
 template <class C, std::size_t N>
 struct OptionalText {
-  static constexpr std::size_t width = N;
+  static constexpr std::size_t kWidth = N;
   std::string_view key;
   std::optional<std::string> C::*member;
   std::string_view path;
@@ -176,7 +176,7 @@ struct OptionalText {
 // per opening of `block` in the definition).
 template <class C, class E>
 struct Children {
-  static constexpr std::size_t width = 0;
+  static constexpr std::size_t kWidth = 0;
   using Record = E;
   std::string_view key;
   std::vector<E> C::*member;
@@ -214,7 +214,7 @@ struct Children {
 // as three flat keys; it arrives as a record of its own, from `block`.
 template <class C, class P>
 struct Triple {
-  static constexpr std::size_t width = 0;
+  static constexpr std::size_t kWidth = 0;
   using Record = P;
   std::string_view block;
   std::string_view lengthKey;
@@ -295,7 +295,7 @@ constexpr Entry fullAirportOnly(Entry entry) {
 // Bytes a record occupies in a facility message, from its table.
 template <class R>
 constexpr std::size_t byteWidth() {
-  return std::apply([](const auto&... f) { return (std::size_t{0} + ... + f.width); }, Layout<R>::fields);
+  return std::apply([](const auto&... f) { return (std::size_t{0} + ... + f.kWidth); }, Layout<R>::kFields);
 }
 
 // Decodes the packed fields of R; the caller has checked that `bytes` holds byteWidth<R>().
@@ -303,14 +303,14 @@ template <class R>
 R decodeFields(std::span<const std::byte> bytes) {
   R record{};
   ByteReader reader(bytes);
-  std::apply([&](const auto&... f) { (f.decode(reader, record), ...); }, Layout<R>::fields);
+  std::apply([&](const auto&... f) { (f.decode(reader, record), ...); }, Layout<R>::kFields);
   return record;
 }
 
 template <class R>
 void writeRecord(JsonWriter& w, const R& record) {
   w.beginObject();
-  std::apply([&](const auto&... f) { (f.write(w, record), ...); }, Layout<R>::fields);
+  std::apply([&](const auto&... f) { (f.write(w, record), ...); }, Layout<R>::kFields);
   w.endObject();
 }
 
@@ -320,7 +320,7 @@ Result<R, std::string> readRecord(const Json& value, const std::string& where) {
   R record{};
   ReadResult status = outcome::success();
   std::apply([&](const auto&... f) { ((status = f.read(value, record, where), status.has_value()) && ...); },
-             Layout<R>::fields);
+             Layout<R>::kFields);
   if (!status) return status.error();
   return record;
 }

@@ -24,7 +24,7 @@ struct PavementData {
 template <>
 struct Layout<PavementData> {
   using R = PavementData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("LENGTH", "length", &R::length),
       layout::num("WIDTH", "width", &R::width),
       layout::num("ENABLE", "enable", &R::enable),
@@ -69,7 +69,7 @@ struct RunwayData {
 template <>
 struct Layout<RunwayData> {
   using R = RunwayData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("LATITUDE", "latitude", &R::latitude),
       layout::num("LONGITUDE", "longitude", &R::longitude),
       layout::num("ALTITUDE", "altitude", &R::altitude),

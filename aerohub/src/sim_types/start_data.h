@@ -25,7 +25,7 @@ struct StartData {
 template <>
 struct Layout<StartData> {
   using R = StartData;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto kFields = std::tuple{
       layout::num("LATITUDE", "latitude", &R::latitude),
       layout::num("LONGITUDE", "longitude", &R::longitude),
       layout::num("ALTITUDE", "altitude", &R::altitude),

@@ -7,7 +7,7 @@
 //
 //   struct Table {
 //     using Record = AiCraftData;
-//     static constexpr auto fields = std::tuple{variables::var("PLANE LATITUDE", "degrees",
+//     static constexpr auto kFields = std::tuple{variables::var("PLANE LATITUDE", "degrees",
 //                                                              "latitude", &Record::latitude), ...};
 //   };
 //   variables::registerAll<Table>(connection, definitionId);
@@ -47,13 +47,13 @@ struct Var {
   std::string_view key;
   M C::*member;
 
-  static constexpr DataType type = std::is_same_v<M, double>         ? DataType::Float64
-                                   : std::is_same_v<M, std::int32_t> ? DataType::Int32
-                                   : std::is_same_v<M, bool>         ? DataType::Bool
-                                                                     : DataType::String;
-  static constexpr std::size_t width = std::is_same_v<M, double>        ? 8
-                                       : std::is_same_v<M, std::string> ? kTextWidth
-                                                                        : 4;
+  static constexpr DataType kType = std::is_same_v<M, double>         ? DataType::Float64
+                                    : std::is_same_v<M, std::int32_t> ? DataType::Int32
+                                    : std::is_same_v<M, bool>         ? DataType::Bool
+                                                                      : DataType::String;
+  static constexpr std::size_t kWidth = std::is_same_v<M, double>        ? 8
+                                        : std::is_same_v<M, std::string> ? kTextWidth
+                                                                         : 4;
 
   [[nodiscard]] const void* firstMember(const C& o) const { return &(o.*member); }
   void decode(ByteReader& r, C& o) const {
@@ -84,7 +84,7 @@ constexpr Var<C, M> var(std::string_view name, std::string_view unit, std::strin
 
 template <class Table>
 constexpr std::size_t sampleWidth() {
-  return std::apply([](const auto&... v) { return (std::size_t{0} + ... + v.width); }, Table::fields);
+  return std::apply([](const auto&... v) { return (std::size_t{0} + ... + v.kWidth); }, Table::kFields);
 }
 
 // Adds the variables in order, stopping at the first failure.
@@ -93,10 +93,10 @@ Result<void, SimConnectError> registerAll(SimConnect& connection, std::uint32_t 
   Result<void, SimConnectError> status = outcome::success();
   std::apply(
       [&](const auto&... v) {
-        ((status = connection.addDataVariable(definitionId, v.name, v.unit, v.type), status.has_value()) &&
+        ((status = connection.addDataVariable(definitionId, v.name, v.unit, v.kType), status.has_value()) &&
          ...);
       },
-      Table::fields);
+      Table::kFields);
   return status;
 }
 
@@ -105,18 +105,18 @@ template <class Table>
 typename Table::Record decode(std::span<const std::byte> bytes) {
   typename Table::Record record{};
   ByteReader reader(bytes);
-  std::apply([&](const auto&... v) { (v.decode(reader, record), ...); }, Table::fields);
+  std::apply([&](const auto&... v) { (v.decode(reader, record), ...); }, Table::kFields);
   return record;
 }
 
 template <class Table>
 void writeJson(JsonWriter& w, const typename Table::Record& record) {
   using R = typename Table::Record;
-  constexpr std::size_t kCount = std::tuple_size_v<decltype(Table::fields)>;
+  constexpr std::size_t kCount = std::tuple_size_v<decltype(Table::kFields)>;
   using Writer = void (*)(JsonWriter&, const R&);
   static constexpr auto kWriters = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Writer, kCount>{
-        [](JsonWriter& out, const R& r) { std::get<I>(Table::fields).write(out, r); }...};
+        [](JsonWriter& out, const R& r) { std::get<I>(Table::kFields).write(out, r); }...};
   }
   (std::make_index_sequence<kCount>{});
   // Members sit in declaration order, so their addresses in any one record give the key order.
@@ -124,7 +124,7 @@ void writeJson(JsonWriter& w, const typename Table::Record& record) {
     const R probe{};
     const std::array<const void*, kCount> at =
         std::apply([&](const auto&... v) { return std::array<const void*, kCount>{v.firstMember(probe)...}; },
-                   Table::fields);
+                   Table::kFields);
     std::array<std::size_t, kCount> order{};
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),

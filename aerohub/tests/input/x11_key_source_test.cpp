@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <memory>
 #include <sstream>
@@ -33,20 +33,20 @@ bool becomes(X11KeySource& source, std::uint32_t virtualKey, bool wanted) {
 
 class X11KeySourceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = std::make_unique<XvfbServer>(); }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void SetUpTestSuite() { xvfb = std::make_unique<XvfbServer>(); }
+  static void TearDownTestSuite() { xvfb.reset(); }
 
   void SetUp() override {
-    source_ = X11KeySource::open(server_->display());
+    source_ = X11KeySource::open(xvfb->display());
     ASSERT_NE(source_, nullptr);
-    injector_ = std::make_unique<XInjector>(server_->display());
+    injector_ = std::make_unique<XInjector>(xvfb->display());
   }
 
-  static std::unique_ptr<XvfbServer> server_;
+  static std::unique_ptr<XvfbServer> xvfb;
   std::unique_ptr<X11KeySource> source_;
   std::unique_ptr<XInjector> injector_;
 };
-std::unique_ptr<XvfbServer> X11KeySourceTest::server_;
+std::unique_ptr<XvfbServer> X11KeySourceTest::xvfb;
 
 struct KeyCase {
   const char* name;
@@ -235,7 +235,7 @@ TEST(OpenKeyStateSource, WithoutADisplayNoKeyIsEverDownAndThatIsLoggedOnce) {
 
 TEST_F(X11KeySourceTest, OpenKeyStateSourceUsesTheDisplayNamedByTheEnvironment) {
   CapturedLog log;
-  ScopedDisplayVariable variable(server_->display().c_str());
+  ScopedDisplayVariable variable(xvfb->display().c_str());
   auto source = openKeyStateSource();
   injector_->key(XK_F5, true);
   EXPECT_TRUE(source->isKeyDown(vk::kF1 + 4));

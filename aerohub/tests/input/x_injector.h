@@ -17,13 +17,13 @@ class XInjector {
   XInjector& operator=(const XInjector&) = delete;
 
   // The key code that carries this key symbol, 0 when none does.
-  unsigned keyCode(unsigned long keySym) const;
+  [[nodiscard]] unsigned keyCode(unsigned long keySym) const;
   void key(unsigned long keySym, bool down) { keyCodeEvent(keyCode(keySym), down); }
   void keyCodeEvent(unsigned code, bool down);
   void button(unsigned number, bool down);
 
   // The symbols of one key code, and replacing them as a layout switch would.
-  std::vector<unsigned long> symbols(unsigned code) const;
+  [[nodiscard]] std::vector<unsigned long> symbols(unsigned code) const;
   void setSymbols(unsigned code, std::vector<unsigned long> symbols);
 
  private:

@@ -18,8 +18,8 @@ class XvfbServer {
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
-  const std::string& display() const { return display_; }
-  int number() const { return number_; }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  [[nodiscard]] int number() const { return number_; }
   // Asks the server to end, so that it removes its lock file and socket.
   void stop();
 

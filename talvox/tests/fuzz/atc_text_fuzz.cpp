@@ -22,7 +22,7 @@ std::string kept(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const talvox::AtcStyle style : {talvox::AtcStyle::kFaa, talvox::AtcStyle::kIcao}) {
-    const std::string spoken = talvox::SpeakableAtcText(text, style);
+    const std::string spoken = talvox::speakableAtcText(text, style);
     if (spoken.find_first_of("0123456789") != std::string::npos) __builtin_trap();
     if (kept(spoken) != kept(text)) __builtin_trap();
   }
