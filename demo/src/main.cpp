@@ -392,7 +392,7 @@ class Demo {
                   std::to_string(code) + ")");
     }
     // The American voice, with its configuration's own inference defaults.
-    const BuiltInVoiceName& american = kBuiltInVoiceNames[0];
+    const BuiltInVoice& american = kBuiltInVoices[0];
     term_.line(std::string("  voice ") + std::to_string(american.model) + ": " + american.name);
     const uint64_t voice = Talvox_LoadEmbeddedModel(american.model, 22050);
     if (voice == 0) {

@@ -9,13 +9,14 @@ set_tests_properties(talvox_parity_linux_dump PROPERTIES FIXTURES_SETUP talvox_p
 add_executable(talvox_parity_test parity_test.cpp support/parity.cpp)
 target_include_directories(talvox_parity_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(talvox_parity_test PRIVATE talvox_exports talvox_synthesis_exports talvox_core talvox_voices
+                                                 talvox_built_in_voice_list
                                                  GTest::gtest GTest::gtest_main corvane_warnings)
 add_test(NAME talvox_parity_test COMMAND talvox_parity_test)
 
 # Loads Talvox.dll at run time and links nothing of it.
 add_executable(talvox_library_test library_windows_test.cpp)
 target_include_directories(talvox_library_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/talvox/src)
-target_link_libraries(talvox_library_test PRIVATE GTest::gtest GTest::gtest_main corvane_warnings)
+target_link_libraries(talvox_library_test PRIVATE talvox_built_in_voice_list GTest::gtest GTest::gtest_main corvane_warnings)
 add_dependencies(talvox_library_test Talvox)
 add_test(NAME talvox_library_test COMMAND talvox_library_test)
 

@@ -15,26 +15,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "built_in_voices.h"
 #include "debug_log.h"
 #include "phonemizer.h"
 #include "resources.h"
 #include "synthesis.h"
 #include "wav_test_util.h"
 
+// gtest names the voice in a failure message by its model id.
+static void PrintTo(const BuiltInVoice& v, std::ostream* os) {
+  *os << v.model;
+}
+
 namespace talvox {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct BuiltInVoice {
-  int model;
-  int config;
-  int lexicon;
-};
-void PrintTo(const BuiltInVoice& v, std::ostream* os) {
-  *os << v.model;
-}
-constexpr BuiltInVoice kVoices[] = {{1001, 1004, 1003}, {1002, 1005, 1006}, {1007, 1008, 1003}};
 
 bool isStandIn(int model) {
   std::istringstream list(std::string(TALVOX_STAND_IN_VOICES));
@@ -193,7 +189,7 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, BuiltInVoices, ::testing::ValuesIn(kVoices),
+INSTANTIATE_TEST_SUITE_P(Voices, BuiltInVoices, ::testing::ValuesIn(kBuiltInVoices),
                          [](const ::testing::TestParamInfo<BuiltInVoice>& voice) {
                            return std::to_string(voice.param.model);
                          });

@@ -39,7 +39,7 @@ TEST(Parity, WindowsAgreesWithLinux) {
   ASSERT_EQ(expected.size(), 24U);  // three lexicon/configuration pairs of eight texts
   EXPECT_EQ(lines(std::string(windows) + "/phonemes.txt"), expected);
 
-  for (const ParityVoice& voice : kParityVoices) {
+  for (const BuiltInVoice& voice : kBuiltInVoices) {
     SCOPED_TRACE(voice.model);
     const WavComparison c = compareWavs(parityWav(linux, voice.model), parityWav(windows, voice.model));
     EXPECT_TRUE(c.sameHeader);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "built_in_voices.h"
 #include "phonemizer.h"
 #include "resources.h"
 #include "synthesis.h"
@@ -36,18 +37,13 @@ constexpr const char* kParagraph =
     "five zero. Expect higher in ten miles. Contact approach on one one nine decimal seven five, "
     "good day.";
 
-struct Voice {
-  int model;
-  int lexicon;
-  int config;
-};
-constexpr Voice kVoices[] = {{1001, 1003, 1004}, {1002, 1006, 1005}, {1007, 1003, 1008}};
+using Voice = BuiltInVoice;
 
 const Voice& voiceOf(int model) {
-  for (const Voice& v : kVoices) {
+  for (const Voice& v : kBuiltInVoices) {
     if (v.model == model) return v;
   }
-  return kVoices[0];
+  return kBuiltInVoices[0];
 }
 
 talvox::ort::ProviderLoader noProvider() {
@@ -199,7 +195,7 @@ double statusMiB(const std::string& key) {
 void printResidentMemory() {
   const double before = statusMiB("VmRSS");
   SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
-  for (const Voice& v : kVoices) {
+  for (const Voice& v : kBuiltInVoices) {
     if (engine.LoadVoiceModel(v.model, 22050) == 0) std::printf("voice %d did not load\n", v.model);
   }
   std::printf(

@@ -14,27 +14,11 @@
 
 namespace {
 
-struct Voice {
-  int model;
-  int lexicon;
-  int config;
-};
-
-constexpr Voice kVoices[] = {{1001, 1003, 1004}, {1002, 1006, 1005}, {1007, 1003, 1008}};
-
-const BuiltInVoiceName& nameOf(int model) {
-  for (const BuiltInVoiceName& n : kBuiltInVoiceNames) {
-    if (n.model == model) return n;
-  }
-  return kBuiltInVoiceNames[0];
-}
-
 std::string voicesText() {
   std::string text = "Voices built into this library:\n";
-  for (const Voice& v : kVoices) {
-    const BuiltInVoiceName& n = nameOf(v.model);
+  for (const BuiltInVoice& v : kBuiltInVoices) {
     text += "  " + std::to_string(v.model) + " (lexicon " + std::to_string(v.lexicon) + ", configuration " +
-            std::to_string(v.config) + "): " + n.name + "\n";
+            std::to_string(v.config) + "): " + v.name + "\n";
   }
   if (kAnyStandInVoice) {
     text +=
@@ -45,7 +29,7 @@ std::string voicesText() {
 }
 
 int speak(int argc, char** argv) {
-  int model = kVoices[0].model;
+  int model = kBuiltInVoices[0].model;
   int speaker = 0;
   std::optional<float> noiseScale;
   std::optional<float> lengthScale;
@@ -58,7 +42,7 @@ int speak(int argc, char** argv) {
   app.footer(voicesText());
   app.add_option("--voice", model, "The built-in voice model")
       ->capture_default_str()
-      ->check(CLI::IsMember({kVoices[0].model, kVoices[1].model, kVoices[2].model}));
+      ->check(CLI::IsMember({kBuiltInVoices[0].model, kBuiltInVoices[1].model, kBuiltInVoices[2].model}));
   app.add_option("--speaker", speaker, "The speaker id (ignored by single-speaker voices)")
       ->capture_default_str();
   app.add_option("--noise-scale", noiseScale, "Default: the voice configuration's");
@@ -67,11 +51,10 @@ int speak(int argc, char** argv) {
   app.add_option("out", out, "The WAV file to write")->required();
   app.add_option("text", words, "The text to speak")->required();
   CLI11_PARSE(app, argc, argv);
-  const Voice* voice = nullptr;
-  for (const Voice& v : kVoices) {
+  const BuiltInVoice* voice = nullptr;
+  for (const BuiltInVoice& v : kBuiltInVoices) {
     if (v.model == model) voice = &v;
   }
-  const BuiltInVoiceName& name = nameOf(voice->model);
   std::string text;
   for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
 
@@ -81,15 +64,15 @@ int speak(int argc, char** argv) {
     std::fprintf(stderr, "talvox_speak: voice model %d did not load\n", voice->model);
     return 1;
   }
-  const int32_t code =
-      Talvox_TextToFile(handle, text.c_str(), speaker, noiseScale.value_or(name.noiseScale),
-                        lengthScale.value_or(name.lengthScale), noiseW.value_or(name.noiseW), out.c_str());
+  const int32_t code = Talvox_TextToFile(
+      handle, text.c_str(), speaker, noiseScale.value_or(voice->noiseScale),
+      lengthScale.value_or(voice->lengthScale), noiseW.value_or(voice->noiseW), out.c_str());
   Talvox_Shutdown();
   if (code != TALVOX_OK) {
     std::fprintf(stderr, "talvox_speak: synthesis failed with code %d\n", code);
     return 1;
   }
-  std::printf("talvox_speak: wrote %s (voice %d: %s, speaker %d)\n", out.c_str(), voice->model, name.name,
+  std::printf("talvox_speak: wrote %s (voice %d: %s, speaker %d)\n", out.c_str(), voice->model, voice->name,
               speaker);
   return 0;
 }

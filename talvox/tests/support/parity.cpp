@@ -46,10 +46,10 @@ bool phonemizeAll(int lexicon, int config, std::ofstream& out) {
 
 bool writeParityDump(const std::string& dir) {
   std::ofstream phonemes(dir + "/phonemes.txt", std::ios::binary | std::ios::trunc);
-  for (const ParityVoice& voice : kParityVoices) {
+  for (const BuiltInVoice& voice : kBuiltInVoices) {
     if (!phonemizeAll(voice.lexicon, voice.config, phonemes)) return false;
   }
-  for (const ParityVoice& voice : kParityVoices) {
+  for (const BuiltInVoice& voice : kBuiltInVoices) {
     const std::uint64_t handle = Talvox_LoadEmbeddedModel(voice.model, 22050);
     const int code =
         Talvox_InitPhonemizerFromResource(voice.lexicon, voice.config) != TALVOX_OK

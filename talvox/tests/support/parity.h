@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "built_in_voices.h"
 #include "wav_test_util.h"
 
 namespace talvox::testing {
-
-struct ParityVoice {
-  int model;
-  int lexicon;
-  int config;
-};
-inline constexpr ParityVoice kParityVoices[] = {{1001, 1003, 1004}, {1002, 1006, 1005}, {1007, 1003, 1008}};
 
 // Two phrases, so the pause between them is part of the comparison.
 inline constexpr const char* kParitySpeech = "Cleared to land, runway two seven left. Wind calm!";
