@@ -70,11 +70,11 @@ class FakePhonemes : public PhonemeIdSource {
 
   bool available() override { return present; }
 
-  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
+  std::optional<PhraseIds> phraseIds(const std::string& phrase, const VoiceIds* /*own*/) override {
     asked.push_back(phrase);
     if (beforePhrase) beforePhrase(phrase);
     if (!present) return std::nullopt;
-    return idsFor(phrase);
+    return PhraseIds{idsFor(phrase)};
   }
 
   [[nodiscard]] std::vector<std::int64_t> idsFor(const std::string& phrase) const {
@@ -106,7 +106,7 @@ class SynthesisFlow : public ::testing::Test {
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
   int text(const char* t, const std::string& file, std::uint64_t handle = 0) {
-    return SynthesizeText(engine_, phonemes_, handle == 0 ? handle_ : handle, t, 7, scales_, file.c_str());
+    return SynthesizeText(engine_, phonemes_, {handle == 0 ? handle_ : handle, t, 7, scales_}, file.c_str());
   }
 
   // The samples one model run gives for a phrase, as they appear in a file.
@@ -160,12 +160,12 @@ TEST_F(SynthesisFlow, ArgumentAndStateErrorsInTheirOrder) {
   EXPECT_EQ(text("...", file), TALVOX_NO_AUDIO);
   EXPECT_EQ(capture.text(), "[Talvox] No phrases to synthesize.\n[Talvox] No phrases to synthesize.\n");
   EXPECT_EQ(text("Hello", file, 999), TALVOX_UNKNOWN_HANDLE);
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, nullptr, 0, scales_, file.c_str()),
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {handle_, nullptr, 0, scales_}, file.c_str()),
             TALVOX_BAD_ARGUMENT);
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, "Hello", 0, scales_, nullptr), TALVOX_BAD_ARGUMENT);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {handle_, "Hello", 0, scales_}, nullptr), TALVOX_BAD_ARGUMENT);
   // The phonemizer is checked before anything else, even null arguments.
   phonemes_.present = false;
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, 999, nullptr, 0, scales_, nullptr), TALVOX_NO_PHONEMIZER);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {999, nullptr, 0, scales_}, nullptr), TALVOX_NO_PHONEMIZER);
   EXPECT_NE(capture.text().find("[Talvox] Phonemizer not initialized.\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(file));
 }
@@ -285,10 +285,10 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
     FakePhonemes phonemes;
     const std::string file = (dir / ("t" + std::to_string(t) + ".wav")).string();
     for (int i = 0; i < 5; ++i) {
-      const int a = SynthesizeText(engine, phonemes, shared, "Tower. Cleared to land", t, {}, file.c_str());
+      const int a = SynthesizeText(engine, phonemes, {shared, "Tower. Cleared to land", t, {}}, file.c_str());
       if (a != 0) ++unexpected;
       // A model another thread may unload at any moment: either it works or it is unknown.
-      const int b = SynthesizeText(engine, phonemes, churn.load(), "Roger.", t, {}, file.c_str());
+      const int b = SynthesizeText(engine, phonemes, {churn.load(), "Roger.", t, {}}, file.c_str());
       if (b != 0 && b != TALVOX_UNKNOWN_HANDLE) ++unexpected;
     }
   };
