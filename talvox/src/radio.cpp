@@ -14,7 +14,7 @@ constexpr double kRippleDb = 0.5;
 constexpr double kThresholdDb = -30.0;
 constexpr double kAttackSeconds = 0.002;
 constexpr double kReleaseSeconds = 0.080;
-constexpr double kSquelchRms = 0.2;
+constexpr double kSquelchRms = 0.15;
 constexpr double kSquelchFadeSeconds = 0.003;
 
 struct Analog {
@@ -85,7 +85,7 @@ RadioChannel::RadioChannel(const RadioSettings& settings, std::int32_t sampleRat
   ratio_ = 1.0 + 7.0 * settings.compression;
   // Most of what the compression took off the peaks is given back to the whole signal: quiet syllables
   // come up the way a transmitter's limiter brings them up.
-  makeupDb_ = 0.7 * -kThresholdDb * (1.0 - 1.0 / ratio_);
+  makeupDb_ = 0.4 * -kThresholdDb * (1.0 - 1.0 / ratio_);
   drive_ = 1.0 + 4.0 * settings.distortion;
   // White noise spreads over the whole spectrum; the band keeps only its share of the power.
   const double share = (high - low) / (fs / 2.0);

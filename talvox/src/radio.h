@@ -46,8 +46,8 @@ class RadioChannel {
       return y;
     }
   };
-  static constexpr std::size_t kHighPassSections = 4;
-  static constexpr std::size_t kLowPassSections = 5;
+  static constexpr std::size_t kHighPassSections = 5;
+  static constexpr std::size_t kLowPassSections = 7;
 
   double noise() noexcept;
   float receive(double transmitted) noexcept;
