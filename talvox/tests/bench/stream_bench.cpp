@@ -50,7 +50,7 @@ int32_t discard(const int16_t* /*samples*/, int32_t /*count*/, void* user) {
 struct Figures {
   std::vector<double> handOver;    // first phrase: model run returned -> callback entered
   std::vector<double> firstAudio;  // call start -> first callback
-  std::vector<double> whole;       // the whole text through TextToAudio (the file export's core)
+  std::vector<double> whole;       // the whole text through textToAudio (the file export's core)
 };
 
 bool usePhonemizerOf(const BuiltInVoice& v) {
@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
     for (const talvox::RadioSettings* over : {static_cast<const talvox::RadioSettings*>(nullptr), &radio}) {
       const talvox::SpeechRequest request{handle, kAtis, 0, scales, over};
       Figures f;
-      (void)talvox::TextToAudio(engine, phonemes, request);  // warm-up: the first run sizes the arena
+      (void)talvox::textToAudio(engine, phonemes, request);  // warm-up: the first run sizes the arena
       for (int r = 0; r < rounds; ++r) {
         std::vector<talvox::StreamTiming> timings;
         int calls = 0;
         const auto start = Clock::now();
-        const int code = talvox::StreamText(engine, phonemes, request, &discard, &calls, &timings);
+        const int code = talvox::streamText(engine, phonemes, request, &discard, &calls, &timings);
         if (code != 0 || timings.empty()) {
           std::printf("%d: stream failed with %d\n", v.model, code);
           return 1;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         f.handOver.push_back(ms(timings.front().delivered - timings.front().inferenceEnd));
         f.firstAudio.push_back(ms(timings.front().delivered - start));
         const auto wholeStart = Clock::now();
-        const talvox::TextAudio audio = talvox::TextToAudio(engine, phonemes, request);
+        const talvox::TextAudio audio = talvox::textToAudio(engine, phonemes, request);
         f.whole.push_back(ms(Clock::now() - wholeStart));
         if (audio.code != 0) return 1;
       }
