@@ -3,24 +3,28 @@
 # and the check that every symbol they can produce has an id in the configurations they go with.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+find_package(nlohmann_json REQUIRED)
 add_executable(talvox_make_lexicon tools/make_lexicon.cpp)
-target_link_libraries(talvox_make_lexicon PRIVATE PkgConfig::ESPEAK_NG CLI11::CLI11 corvane_warnings)
+target_link_libraries(talvox_make_lexicon PRIVATE PkgConfig::ESPEAK_NG CLI11::CLI11 nlohmann_json::nlohmann_json
+                                                  corvane_warnings)
 target_include_directories(talvox_make_lexicon PRIVATE src)
 
 set(talvox_supplement ${CMAKE_CURRENT_SOURCE_DIR}/resources/aviation_words.txt)
 set(talvox_lexicon_dir ${CMAKE_CURRENT_BINARY_DIR}/lexicons)
 file(MAKE_DIRECTORY ${talvox_lexicon_dir})
 
-# Per lexicon: the project's own configurations of its voices (resources/voice_config_<id>.json, the
-# stand-ins' too), which name the eSpeak NG voice it is made with; the trained voices' say only "en".
-# A lexicon is the same whichever voices the build carries.
+# Per lexicon: the configurations the build chose for its voices, whose eSpeak NG voice it is made
+# in (the tool takes it from them, and refuses configurations that disagree), and the stand-in
+# configurations of the same voices.
 foreach(lexicon IN LISTS TALVOX_LEXICONS)
+  set(_talvox_configs_${lexicon} "")
   set(_talvox_stand_in_configs_${lexicon} "")
 endforeach()
 set(_talvox_built_in_configs "")
 foreach(model IN LISTS TALVOX_VOICES)
   set(config ${TALVOX_VOICE_CONFIG_ID_${model}})
   set(lexicon ${TALVOX_VOICE_LEXICON_${model}})
+  list(APPEND _talvox_configs_${lexicon} "${TALVOX_CONFIG_FILE_${config}}")
   list(APPEND _talvox_stand_in_configs_${lexicon} ${CMAKE_CURRENT_SOURCE_DIR}/resources/voice_config_${config}.json)
   if(NOT model IN_LIST TALVOX_STAND_IN_VOICES)
     list(APPEND _talvox_built_in_configs "${TALVOX_CONFIG_FILE_${config}}")
@@ -31,31 +35,22 @@ foreach(lexicon IN LISTS TALVOX_LEXICONS)
   find_file(TALVOX_WORDS_${lexicon} ${TALVOX_LEXICON_WORDS_${lexicon}} PATHS /usr/share/dict NO_DEFAULT_PATH REQUIRED
             DOC "The word list of lexicon ${lexicon}")
   set(TALVOX_LEXICON_WORDS_${lexicon} "${TALVOX_WORDS_${lexicon}}")
-  set(configs ${_talvox_stand_in_configs_${lexicon}})
+  set(configs ${_talvox_configs_${lexicon}})
   if(NOT configs)
     message(FATAL_ERROR "Talvox lexicon ${lexicon}: no voice of talvox/voices/voices.lock uses it")
   endif()
-  # Every configuration of the lexicon must name the same eSpeak NG voice.
-  set(voice "")
+  set(args "")
   foreach(c IN LISTS configs)
-    file(READ "${c}" text)
-    string(JSON this ERROR_VARIABLE missing GET "${text}" espeak voice)
-    if(missing)
-      message(FATAL_ERROR "Talvox lexicon ${lexicon}: ${c} has no \"espeak\".\"voice\"")
-    elseif(voice AND NOT this STREQUAL voice)
-      message(FATAL_ERROR "Talvox lexicon ${lexicon}: its configurations name the eSpeak NG voices ${voice} and "
-                          "${this} (${configs})")
-    endif()
-    set(voice "${this}")
+    list(APPEND args --config "${c}")
   endforeach()
   set(words "${TALVOX_WORDS_${lexicon}}")
   set(output ${talvox_lexicon_dir}/lexicon_${lexicon}.bin)
   # A cached generation step (see the tool).
   add_custom_command(
     OUTPUT ${output}
-    COMMAND talvox_make_lexicon --voice ${voice} --words ${words} --supplement ${talvox_supplement} --output ${output}
+    COMMAND talvox_make_lexicon ${args} --words ${words} --supplement ${talvox_supplement} --output ${output}
     DEPENDS talvox_make_lexicon ${words} ${talvox_supplement} ${configs}
-    COMMENT "Lexicon lexicon_${lexicon}.bin (eSpeak NG voice ${voice})"
+    COMMENT "Lexicon lexicon_${lexicon}.bin (the eSpeak NG voice of its voices' configurations)"
     VERBATIM)
 endforeach()
 

@@ -2,10 +2,10 @@
 """Rewrites the stand-in voice configurations (Piper layout) in talvox/resources/.
 
 Each file keeps what it says of its voice (eSpeak NG voice, speakers, length scale, dataset and
-language); the rest is written again from those: the phoneme id map, the standard one of Piper's
-eSpeak voices (the American voices know the seven extra symbols 154 to 160, the British one does
-not), the speaker names (our own: the stand-in graphs are the project's small deterministic ones)
-and the fixed keys.
+language, and whether it is American); the rest is written again from those: the phoneme id map,
+the standard one of Piper's eSpeak voices (the American voices know the seven extra symbols 154 to
+160, the British one does not), the speaker names (our own: the stand-in graphs are the project's
+small deterministic ones) and the fixed keys.
 
     tools/make_voice_configs.py            # rewrite resources/voice_config_*.json
 """
@@ -22,13 +22,11 @@ BASE_SYMBOLS = (
 )
 AMERICAN_EXTRAS = ["g", "ʦ", "X", "\u031d", "\u030a", "ɝ", "ʷ"]
 
-AMERICAN = "en-us"
-
-
 def voice_of(c):
-    """What a configuration says of its voice, the input of config()."""
+    """What a configuration says of its voice, the input of config(): an American voice is one whose
+    id map has the American extras."""
     v = dict(voice=c["espeak"]["voice"], speakers=c["num_speakers"], length_scale=c["inference"]["length_scale"],
-             extras=c["espeak"]["voice"] == AMERICAN, full="piper_version" in c, dataset=c.get("dataset"))
+             extras=AMERICAN_EXTRAS[0] in c["phoneme_id_map"], full="piper_version" in c, dataset=c.get("dataset"))
     if v["full"]:
         v.update(code=c["language"]["code"], region=c["language"]["region"], country=c["language"]["country_english"])
     return v
