@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "manager/client_registry.h"
 #include "manager/shared_state.h"
 #include "utils/result.h"
-#include "ws/client_registry.h"
 
 namespace aerohub {
 

@@ -23,10 +23,10 @@
 #include "manager/shared_state.h"
 #include "manager/sim_collector.h"
 #include "manager/util_monitor.h"
+#include "sim_types/airport_output.h"
 #include "sim_types/airport_replay.h"
 #include "system/listener.h"
 #include "system/user_profile.h"
-#include "utils/airport_output.h"
 #include "ws.h"
 
 namespace {

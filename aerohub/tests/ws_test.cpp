@@ -148,6 +148,21 @@ TEST_F(WsServerTest, ReplayAnswersOnlyWhenTheFileWasBuilt) {
   EXPECT_EQ(asked, (std::vector<std::string>{"KSEA", "NOPE"}));
 }
 
+TEST_F(WsServerTest, ASessionThatThrowsStillLeavesTheRegistryAndClosesItsClient) {
+  ctx_.hooks.replayAirport = [](const std::string&) -> Result<void, std::string> {
+    throw std::runtime_error("replay failed unexpectedly");
+  };
+  auto staying = client();
+  auto thrower = client();
+  ASSERT_TRUE(eventually([&] { return registry_->size() == 2; }));
+  thrower->send("FacilitiesJson:KSEA");
+  EXPECT_TRUE(eventually([&] { return registry_->size() == 1; })) << "the thrown session's entry is gone";
+  EXPECT_TRUE(thrower->closedByServer());
+  EXPECT_EQ(roundTrip(*staying, "ping"), "pong");
+  registry_->broadcast("after");
+  EXPECT_EQ(staying->receive().value_or("<nothing>"), "after");
+}
+
 TEST(AiRequestId, ParsesOneUnsignedNumber) {
   const std::pair<const char*, std::uint32_t> cases[] = {
       {"RequestAIInfoData:42", 42},        {"RequestAIInfoData: 42 ", 42},

@@ -9,10 +9,10 @@
 #include <boost/beast/ssl.hpp>
 
 #include "config/logger.h"
+#include "net/accept_loop.h"
 #include "utils/form_codec.h"
 #include "utils/text.h"
 #include "utils/utf8.h"
-#include "ws/accept_loop.h"
 
 namespace aerohub {
 namespace {
