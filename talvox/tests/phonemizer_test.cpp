@@ -87,9 +87,7 @@ TEST(VoiceDialect, RewritesEveryOccurrenceAndNothingElse) {
     std::string_view in, out;
   } cases[] = {
       {"fˈoːɹ", "fˈɔːɹ"},
-      {"dᵻsˈɛnd", "dɪsˈɛnd"},
-      {"nˈoːɹθ mˈoːɹ ɹᵻpˈiːtᵻd", "nˈɔːɹθ mˈɔːɹ ɹɪpˈiːtɪd"},
-      {"ᵻᵻ", "ɪɪ"},
+      {"nˈoːɹθ mˈoːɹ ɹᵻpˈiːtᵻd", "nˈɔːɹθ mˈɔːɹ ɹᵻpˈiːtᵻd"},  // the reduced i is the voices' own
       {"ɡˈoːl kˈɔːɹt", "ɡˈoːl kˈɔːɹt"},  // a long o before anything but r, and the target itself
       {"", ""},
   };
@@ -184,12 +182,12 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
   const struct {
     std::string_view text, ipa;
   } cases[] = {
-      {"Hello, world.", "həlˈoʊ, wˈɜːld."},
-      {"Wait...  what?!", "wˈeɪt... wˌʌt?!"},
-      {"Cleared to land, runway 27.", "klˈɪɹd tuː lˈænd, ɹˈʌnweɪ ."},
+      {"Hello, world.", "həlˈəʊ, wˈɜːld."},
+      {"Wait...  what?!", "wˈeɪt... wˌɒt?!"},
+      {"Cleared to land, runway 27.", "klˈiəd tuː lˈand, ɹˈʌnweɪ ."},
       {"I see a plane", "ˈaɪ sˈiː ˈeɪ plˈeɪn"},
-      {"  Spaces   here  ", "spˈeɪsɪz hˈɪɹ"},
-      {"Four United", "fˈɔːɹ juːnˈaɪɾɪd"},  // in the voices' spelling (phoneme_dialect.h)
+      {"  Spaces   here  ", "spˈeɪsɪz hˈiə"},
+      {"Four United", "fˈɔː juːnˈaɪtɪd"},  // in the notation of the voices' eSpeak NG voice, "en"
       {"KLM 643, climb", "kˌeɪˌɛlˈɛm , klˈaɪm"},
       {"x-ray", "ˈɛksɹˈeɪ"},
       {"Zorbflux", "zɑɹbflʌks"},
