@@ -212,7 +212,8 @@ int run(int argc, char** argv) {
   for (std::string line; std::getline(contextList, line);) {
     line = trim(line.substr(0, line.find('#')));
     if (line.size() < 2 || line[0] != '@') continue;
-    const std::string phrase = lowerAscii(trim(line.substr(1)));
+    // Read as written ("I", the pronoun, is not the letter), kept in lower case.
+    const std::string phrase = trim(line.substr(1));
     const std::size_t wordCount = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
     const std::string alone = talvox::toVoiceDialect(phonemize(phrase));
     for (const auto& [suffix, after] : {std::pair<std::string, std::string>{"c", "dogs"}, {"v", "owls"}, {"e", ""}}) {
@@ -227,7 +228,7 @@ int run(int argc, char** argv) {
       for (std::size_t i = 1; i <= middle; ++i) reading += (i > 1 ? " " : "") + tokens[i];
       reading = talvox::toVoiceDialect(reading);
       if (wordCount == 1 && reading == alone) continue;
-      sources.insert_or_assign(phrase + "|" + suffix, "[[" + reading + "]]");
+      sources.insert_or_assign(lowerAscii(phrase) + "|" + suffix, "[[" + reading + "]]");
       ++contextCount;
     }
   }
