@@ -93,7 +93,10 @@ def parse_args(argv=None):
 
 def trained_voices(args):
     """The voices asked for that the build carries trained, and a banner for those it does not."""
-    found = read_voices(args.build)
+    try:
+        found = read_voices(args.build)
+    except FileNotFoundError as e:
+        raise SystemExit(f"intelligibility: {e}")
     wanted = [int(v) for v in args.voices.split(",")] if args.voices else [v.model for v in found.voices]
     by_model = {v.model: v for v in found.voices}
     unknown = [m for m in wanted if m not in by_model]
