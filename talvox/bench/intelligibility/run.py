@@ -8,7 +8,6 @@ Run it through ./intelligibility (which makes the virtual environment); README.m
 
 import argparse
 import multiprocessing
-import os
 import subprocess
 import sys
 import time
