@@ -3,8 +3,10 @@
 # every symbol they can produce has an id in the configurations they go with.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+find_package(nlohmann_json REQUIRED)
 add_executable(talvox_make_lexicon tools/make_lexicon.cpp)
-target_link_libraries(talvox_make_lexicon PRIVATE PkgConfig::ESPEAK_NG CLI11::CLI11 corvane_warnings)
+target_link_libraries(talvox_make_lexicon PRIVATE PkgConfig::ESPEAK_NG CLI11::CLI11 nlohmann_json::nlohmann_json
+                                                  corvane_warnings)
 target_include_directories(talvox_make_lexicon PRIVATE src)
 
 find_file(TALVOX_AMERICAN_WORDS american-english-insane PATHS /usr/share/dict NO_DEFAULT_PATH REQUIRED)
@@ -13,18 +15,23 @@ set(talvox_supplement ${CMAKE_CURRENT_SOURCE_DIR}/resources/aviation_words.txt)
 set(talvox_lexicon_dir ${CMAKE_CURRENT_BINARY_DIR}/lexicons)
 file(MAKE_DIRECTORY ${talvox_lexicon_dir})
 
-# talvox_lexicon(<file name> <eSpeak voice> <word list>): a cached generation step (see the tool).
-function(talvox_lexicon name voice words)
+# talvox_lexicon(<file name> <word list> <configuration>...): a cached generation step (see the
+# tool) in the eSpeak NG voice that the configurations of the voices it goes with name.
+function(talvox_lexicon name words)
+  set(configs "")
+  foreach(config IN LISTS ARGN)
+    list(APPEND configs --config ${config})
+  endforeach()
   add_custom_command(
     OUTPUT ${talvox_lexicon_dir}/${name}
-    COMMAND talvox_make_lexicon --voice ${voice} --words ${words} --supplement ${talvox_supplement}
+    COMMAND talvox_make_lexicon ${configs} --words ${words} --supplement ${talvox_supplement}
             --output ${talvox_lexicon_dir}/${name}
-    DEPENDS talvox_make_lexicon ${words} ${talvox_supplement}
-    COMMENT "Lexicon ${name} (eSpeak NG voice ${voice})"
+    DEPENDS talvox_make_lexicon ${words} ${talvox_supplement} ${ARGN}
+    COMMENT "Lexicon ${name} (the eSpeak NG voice of its voices' configurations)"
     VERBATIM)
 endfunction()
-talvox_lexicon(lexicon_1003.bin en-us ${TALVOX_AMERICAN_WORDS})
-talvox_lexicon(lexicon_1006.bin en-gb-x-rp ${TALVOX_BRITISH_WORDS})
+talvox_lexicon(lexicon_1003.bin ${TALVOX_AMERICAN_WORDS} "${TALVOX_CONFIG_FILE_1004}" "${TALVOX_CONFIG_FILE_1008}")
+talvox_lexicon(lexicon_1006.bin ${TALVOX_BRITISH_WORDS} "${TALVOX_CONFIG_FILE_1005}")
 
 # Every symbol a lexicon and the letter rules can produce must have an id in the map of every
 # trained voice's configuration (a caller may pair any of them), and in the stand-in
