@@ -8,7 +8,6 @@ Run it through ./intelligibility (which makes the virtual environment); README.m
 
 import argparse
 import multiprocessing
-import os
 import subprocess
 import sys
 import time
@@ -18,11 +17,12 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from scoring import Transcribed, over_bound, read_details, read_sentences, table, tally  # noqa: E402
+from scoring import Transcribed, beside, over_bound, read_details, read_sentences, table, tally  # noqa: E402
 from speakers import (CONDITIONS, DEFAULT_CONDITIONS, FAA, ICAO, NOISE_OFF, Recording, SpeakTask,  # noqa: E402
                       Talvox, audio_seconds, speak)
 from voices import read_voices  # noqa: E402
 
+COMPARED = [("radio", "faa"), ("faa", "piper"), ("icao", "faa")]
 SHORT_IDS = ["1", "4", "5", "7", "13", "19"]
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 BANNER = "#" * 78
@@ -93,7 +93,10 @@ def parse_args(argv=None):
 
 def trained_voices(args):
     """The voices asked for that the build carries trained, and a banner for those it does not."""
-    found = read_voices(args.build)
+    try:
+        found = read_voices(args.build)
+    except FileNotFoundError as e:
+        raise SystemExit(f"intelligibility: {e}")
     wanted = [int(v) for v in args.voices.split(",")] if args.voices else [v.model for v in found.voices]
     by_model = {v.model: v for v in found.voices}
     unknown = [m for m in wanted if m not in by_model]
@@ -146,12 +149,10 @@ def report(results, conditions, voices, what, max_wer):
     titles = {k: c.title for k, c in CONDITIONS.items()}
     print(f"\nWord error rates: {what}\n")
     print(table(results, conditions, titles, names, NOISE_OFF))
-    radio = [(k, r) for k, r in sorted(results.items()) if k[1] == "radio"]
-    for (voice, _), r in radio:
-        clean = results.get((voice, "faa"))
-        if clean and clean.off(NOISE_OFF) and r.off(NOISE_OFF):
-            a, b = clean.off(NOISE_OFF).wer, r.off(NOISE_OFF).wer
-            print(f"radio beside clean, voice {voice}, noise off: {b:.1f}% against {a:.1f}% ({b - a:+.1f} points)")
+    # What the goals compare: the radio with the clean voice, Talvox with the runtime, ICAO with FAA.
+    lines = [line for a, b in COMPARED for line in beside(results, a, b, NOISE_OFF)]
+    if lines:
+        print("\n" + "\n".join(lines))
     return over_bound(results, max_wer, lambda c: CONDITIONS[c].engine, NOISE_OFF) if max_wer is not None else []
 
 
