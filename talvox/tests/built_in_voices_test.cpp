@@ -69,8 +69,8 @@ class PhonemizerIds final : public PhonemeIdSource {
  public:
   explicit PhonemizerIds(Phonemizer& p) : p_(p) {}
   bool available() override { return true; }
-  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
-    return p_.PhonemesToIds(p_.PhonemizeText(phrase));
+  std::optional<PhraseIds> phraseIds(const std::string& phrase, const VoiceIds* /*own*/) override {
+    return PhraseIds{p_.PhonemesToIds(p_.PhonemizeText(phrase))};
   }
 
  private:
@@ -162,10 +162,10 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
   const Scales noNoise{0.0F, lengthScale, 0.0F};
   const Scales own{config.at("inference").at("noise_scale"), lengthScale,
                    config.at("inference").at("noise_w")};
-  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 0, noNoise, quiet.c_str()), 0);
-  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 0, noNoise, again.c_str()), 0);
-  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 1, noNoise, otherSpeaker.c_str()), 0);
-  ASSERT_EQ(SynthesizeText(engine, ids, handle, text, 0, own, defaults.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, {handle, text, 0, noNoise}, quiet.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, {handle, text, 0, noNoise}, again.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, {handle, text, 1, noNoise}, otherSpeaker.c_str()), 0);
+  ASSERT_EQ(SynthesizeText(engine, ids, {handle, text, 0, own}, defaults.c_str()), 0);
 
   const auto samples = readWav(quiet).samples();
   const double seconds = static_cast<double>(samples.size()) / 22050.0;

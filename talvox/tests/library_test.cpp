@@ -58,7 +58,8 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
         "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_LoadModelFromFile",
         "Talvox_TextToFile", "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown",
-        "Talvox_SpeakableAtcText"}) {
+        "Talvox_SpeakableAtcText", "Talvox_RadioDefaultParams", "Talvox_TextToRadioFile",
+        "Talvox_TextToStream"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
   }
   const auto init = reinterpret_cast<InitFromResource>(::dlsym(library, "Talvox_InitPhonemizerFromResource"));

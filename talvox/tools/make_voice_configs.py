@@ -21,11 +21,11 @@ BASE_SYMBOLS = (
 AMERICAN_EXTRAS = ["g", "ʦ", "X", "\u031d", "\u030a", "ɝ", "ʷ"]
 
 VOICES = {
-    1004: dict(voice="en-us", speakers=904, length_scale=1, dataset="libritts_r", code="en_US",
+    1004: dict(voice="en", speakers=904, length_scale=1, dataset="libritts_r", code="en_US",
                region="US", country="United States", extras=True, full=True),
-    1005: dict(voice="en-gb-x-rp", speakers=109, length_scale=1.4, dataset="vctk", code="en_GB",
+    1005: dict(voice="en", speakers=109, length_scale=1.4, dataset="vctk", code="en_GB",
                region="GB", country="Great Britain", extras=False, full=True),
-    1008: dict(voice="en-us", speakers=375, length_scale=1.0, dataset=None, code="en_US",
+    1008: dict(voice="en", speakers=375, length_scale=1.0, dataset=None, code="en_US",
                region="US", country="United States", extras=True, full=False),
 }
 
