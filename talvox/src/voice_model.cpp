@@ -83,13 +83,15 @@ bool SynthesisEngine::ensureRuntimeLocked() {
 }
 
 std::uint64_t SynthesisEngine::addModelLocked(std::span<const std::uint8_t> modelBytes,
-                                              std::int32_t sampleRate) {
+                                              std::int32_t sampleRate,
+                                              std::shared_ptr<const VoiceIds> ownIds) {
   if (modelBytes.empty()) return 0;
   try {
     const OrtApi& api = ort::api();
     auto model = std::make_shared<VoiceModel>();
     model->runtime = runtime_;
     model->sampleRate = sampleRate;
+    model->ownIds = std::move(ownIds);
     // The bytes are handed over in place; the runtime parses them and keeps nothing pointing in.
     OrtSession* session = nullptr;
     ort::check(api.CreateSessionFromArray(runtime_->runtimeEnvironment.get(), modelBytes.data(),
@@ -126,20 +128,23 @@ std::uint64_t SynthesisEngine::addModelLocked(std::span<const std::uint8_t> mode
   }
 }
 
-std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampleRate) {
+std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampleRate,
+                                              std::shared_ptr<const VoiceIds> ownIds) {
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
-  return addModelLocked(models_(resourceId & 0xFFFF), sampleRate);
+  return addModelLocked(models_(resourceId & 0xFFFF), sampleRate, std::move(ownIds));
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
-                                                       std::int32_t sampleRate) {
+                                                       std::int32_t sampleRate,
+                                                       std::shared_ptr<const VoiceIds> ownIds) {
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked()) return 0;
-  return addModelLocked(modelBytes, sampleRate);
+  return addModelLocked(modelBytes, sampleRate, std::move(ownIds));
 }
 
-std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int32_t sampleRate) {
+std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int32_t sampleRate,
+                                                      std::shared_ptr<const VoiceIds> ownIds) {
   if (path == nullptr) return 0;
     // Read before the lock: a model file is tens of megabytes, and the runtime keeps no pointer into
     // the bytes once the session exists.
@@ -151,7 +156,7 @@ std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int
 #endif
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || !bytes) return 0;
-  return addModelLocked(*bytes, sampleRate);
+  return addModelLocked(*bytes, sampleRate, std::move(ownIds));
 }
 
 std::shared_ptr<const VoiceModel> SynthesisEngine::findModel(std::uint64_t handle) {

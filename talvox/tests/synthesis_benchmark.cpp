@@ -143,8 +143,9 @@ class BenchPhonemes : public talvox::PhonemeIdSource {
  public:
   explicit BenchPhonemes(Phonemizer& p) : p_(p) {}
   bool available() override { return true; }
-  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
-    return p_.PhonemesToIds(p_.PhonemizeText(phrase));
+  std::optional<talvox::PhraseIds> phraseIds(const std::string& phrase,
+                                             const talvox::VoiceIds* /*own*/) override {
+    return talvox::PhraseIds{p_.PhonemesToIds(p_.PhonemizeText(phrase))};
   }
 
  private:
@@ -167,7 +168,11 @@ void BM_TextToFile(benchmark::State& state) {
   double elapsed = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const int code = talvox::SynthesizeText(engine, source, handle, kParagraph, 0, scales, path.c_str());
+    talvox::SpeechRequest request;
+    request.handle = handle;
+    request.text = kParagraph;
+    request.scales = scales;
+    const int code = talvox::SynthesizeText(engine, source, request, path.c_str());
     elapsed += seconds(Clock::now() - start);
     if (code != 0) {
       state.SkipWithError("synthesis failed");
