@@ -75,7 +75,8 @@ TEST_F(Exports, InitFromResource) {
 // Both built-in lexicons are in the notation the voices were trained on (eSpeak NG's "en"), whatever
 // their word lists' spelling; the readings are the voices' own runtime's.
 TEST_F(Exports, BuiltInLexiconsSpeakTheVoicesNotation) {
-  for (const auto& [lexicon, config] : {std::pair{kLexiconAmerican, kConfigAmerican}, {kLexiconBritish, kConfigBritish}}) {
+  for (const auto& [lexicon, config] :
+       {std::pair{kLexiconAmerican, kConfigAmerican}, {kLexiconBritish, kConfigBritish}}) {
     ASSERT_EQ(Talvox_InitPhonemizerFromResource(lexicon, config), TALVOX_OK);
     EXPECT_EQ(ipa("Hello, world."), "həlˈəʊ, wˈɜːld.") << lexicon;
     EXPECT_EQ(ipa("Cleared to land, four United."), "klˈiəd tə lˈand, fˈɔː juːnˈaɪtɪd.") << lexicon;

@@ -57,11 +57,11 @@ TEST(LexiconCompounds, WordsMadeOfEntries) {
     std::string_view word;
     std::optional<std::string> ipa;
   } cases[] = {
-      {"frontcover", "fɹˈʌntkʌvə"},        // the longest first part; the second gives up its stress
-      {"royalty-free", "ɹˈɔɪəltifɹˈiː"},   // parts joined by a hyphen keep theirs
+      {"frontcover", "fɹˈʌntkʌvə"},       // the longest first part; the second gives up its stress
+      {"royalty-free", "ɹˈɔɪəltifɹˈiː"},  // parts joined by a hyphen keep theirs
       {"-free-", "fɹˈiː"},
-      {"royalty-freely", std::nullopt},    // every part must be an entry
-      {"upwind", std::nullopt},            // a part of two letters is no part
+      {"royalty-freely", std::nullopt},  // every part must be an entry
+      {"upwind", std::nullopt},          // a part of two letters is no part
       {"windy", std::nullopt},
       {"-", std::nullopt},
       {"", std::nullopt},

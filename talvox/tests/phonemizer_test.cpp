@@ -99,11 +99,11 @@ TEST(VoiceDialect, AnEmptyPhonemeBetweenVowelsIsTheGlide) {
   const struct {
     std::string_view in, out;
   } cases[] = {
-      {"h_ˈɛ_l_i__ə", "hˈɛliʲə"},                  // "hellier": i, then ə
+      {"h_ˈɛ_l_i__ə", "hˈɛliʲə"},                          // "hellier": i, then ə
       {"p_ɹ_ˌɛ_z_b_ɪ_t_ˈiə_ɹ_i__əl", "pɹˌɛzbɪtˈiəɹiʲəl"},  // the diphthong iə has none
       {"dʒ_ˌiː__əʊ_θ_ˈɜː_m_əl", "dʒˌiːʲəʊθˈɜːməl"},
       {"k_l_ˈiə_d t_ə", "klˈiəd tə"},  // words stay apart
-      {"__ə", "ə"},                     // nothing to glide from
+      {"__ə", "ə"},                    // nothing to glide from
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(joinPhonemes(c.in, '_'), c.out) << c.in;

@@ -67,10 +67,9 @@ int main(int argc, char** argv) {
   const int32_t atcStyle = style == "icao" ? TALVOX_ATC_ICAO : TALVOX_ATC_FAA;
 
   for (std::string line; std::getline(std::cin, line);) {
-    const std::string words =
-        style == "none" ? line : fullText([&](char* out, int32_t size) {
-          return Talvox_SpeakableAtcText(line.c_str(), atcStyle, out, size);
-        });
+    const std::string words = style == "none" ? line : fullText([&](char* out, int32_t size) {
+      return Talvox_SpeakableAtcText(line.c_str(), atcStyle, out, size);
+    });
     std::string idText;
     // Phrase by phrase, as the text flow speaks them.
     for (const talvox::Phrase& phrase : talvox::SplitPhrases(words)) {
