@@ -158,7 +158,7 @@ TEST(LexiconText, ScansQuotedPairs) {
 TEST(LexiconText, FailsWithoutACompletePair) {
   TempDir dir;
   for (const std::string text :
-       {"{}", "{\"word\": 5}", "{\"word\": \"unterminated", "{\"word\" \"no colon\"}"}) {
+       {"{}", R"({"word": 5})", R"({"word": "unterminated)", R"({"word" "no colon"})"}) {
     SCOPED_TRACE(text);
     Phonemizer p;
     EXPECT_FALSE(p.LoadLexiconFile(dir.write("lexicon.json", text).c_str()));
