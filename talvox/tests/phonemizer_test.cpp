@@ -201,7 +201,7 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
       {"Hello, world.", "həlˈəʊ, wˈɜːld."},
       {"Wait...  what?!", "wˈeɪt... wˈɒt?!"},
       {"Cleared to land, runway 27.", "klˈiəd tə lˈand, ɹˈʌnweɪ ."},
-      {"I see a plane", "ˈaɪ sˈiːʲ ɐ plˈeɪn"},  // the article before a word, and the glide into it
+      {"I see a plane", "aɪ sˈiːʲ ɐ plˈeɪn"},  // unstressed "I" and article before a word, the glide into it
       {"  Spaces   here  ", "spˈeɪsɪz hˈiə"},
       {"Four United", "fˈɔː juːnˈaɪtɪd"},
       {"Four eight, three eight", "fˈɔːɹ ˈeɪt, θɹˈiːʲ ˈeɪt"},  // linked to the vowel after them
