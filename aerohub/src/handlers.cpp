@@ -7,6 +7,8 @@
 
 #include "config/fatal.h"
 #include "config/logger.h"
+#include "web/airport_file.h"
+#include "ws/command_words.h"
 
 namespace aerohub {
 namespace {
@@ -16,12 +18,8 @@ namespace asio = boost::asio;
 
 constexpr std::string_view kBusy = R"({"response":"busy"})";
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string argumentAfterColon(std::string_view text) {
-  return std::string(text.substr(text.find(':') + 1));
+  return std::string(text.substr(text.find(command_words::kArgumentSeparator) + 1));
 }
 
 void reply(const ClientEntry& self, std::string text) {
@@ -92,31 +90,36 @@ std::uint32_t parseAiRequestId(std::string_view text) {
 }
 
 asio::awaitable<void> handleText(const std::string& text, const ClientEntry& self, HandlerContext& ctx) {
+  using namespace command_words;
   BridgeState& s = *ctx.state;
-  if (text == "GetData") {
+  if (text == kGetData) {
     reply(self, s.ownAircraftMessage.get());
-  } else if (text == "ping") {
+  } else if (text == kPing) {
     reply(self, "pong");
-  } else if (text == "Quit") {
+  } else if (text == kQuit) {
     endProcess(0);
-  } else if (text == "KeyBindReload") {
+  } else if (text == kKeyBindReload) {
     s.keyBindingsReloadRequested.exchange(true);
-  } else if (text.find("SetFrequency:") != std::string::npos) {
+  } else if (containsWord(text, kSetFrequency)) {
     // Consumed without effect.
-  } else if (startsWith(text, "FacilitiesJson:")) {
+  } else if (startsWithWord(text, kFacilitiesJson)) {
     replay(self, text, ctx.hooks.replayAirport);
-  } else if (startsWith(text, "TrafficFacilitiesJson:")) {
+  } else if (startsWithWord(text, kTrafficFacilitiesJson)) {
     replay(self, text, ctx.hooks.replayTraffic);
-  } else if (text == "GetFacilitiesData") {
+  } else if (text == kGetFacilitiesData) {
     reply(self, s.facilityRequests.takeReadyMessage().value_or("NO_FACILITY_DATA_READY"));
-  } else if (startsWith(text, "LoadFacilitiesData:")) {
+  } else if (startsWithWord(text, kLoadFacilitiesData)) {
     std::string icao = argumentAfterColon(text);
     AH_DEBUG("icao code extracted from LoadFacilitiesData is: {}", icao);
     s.facilityRequests.requestAirport(std::move(icao));
-  } else if (startsWith(text, "LoadTrafficFacilitiesData:")) {
+  } else if (startsWithWord(text, kLoadTrafficFacilitiesData)) {
     s.facilityRequests.requestTraffic(argumentAfterColon(text));
-  } else if (startsWith(text, "RequestAIInfoData:")) {
+  } else if (startsWithWord(text, kRequestAiInfoData)) {
     requestAiData(s, parseAiRequestId(text));
+  } else if (startsWithWord(text, kGetAirportFile)) {
+    const std::string icao = argumentAfterColon(text);
+    reply(self,
+          web::airportFileMessage(icao, ctx.hooks.airportFile ? ctx.hooks.airportFile(icao) : std::nullopt));
   } else {
     co_await relay(ctx, self, text);
   }

@@ -15,8 +15,8 @@
 
 #include "config/fatal.h"
 #include "config/logger.h"
+#include "net/accept_loop.h"
 #include "utils/text.h"
-#include "ws/accept_loop.h"
 #include "ws/origin_policy.h"
 
 namespace aerohub {
@@ -102,6 +102,20 @@ class WsSender final : public ClientSender, public std::enable_shared_from_this<
   bool closed_ = false;
 };
 
+// Closes a connection's sender when the session leaves, by any way out.
+class SenderClose {
+ public:
+  explicit SenderClose(std::shared_ptr<WsSender> sender) : sender_(std::move(sender)) {}
+  ~SenderClose() { sender_->close(); }
+  SenderClose(const SenderClose&) = delete;
+  SenderClose& operator=(const SenderClose&) = delete;
+  SenderClose(SenderClose&&) = delete;
+  SenderClose& operator=(SenderClose&&) = delete;
+
+ private:
+  std::shared_ptr<WsSender> sender_;
+};
+
 // Once the simulator has opened and then quit, the next frame of any client ends the bridge.
 void shutdownCheck(const BridgeState& state) {
   if (!(state.simOpened.load() && state.simQuit.load())) return;
@@ -166,10 +180,12 @@ asio::awaitable<void> runSession(tcp::socket socket, HandlerContext& ctx, WsLimi
   AH_INFO("establishing client connection... WebSocket");
 
   auto sender = std::make_shared<WsSender>(ws, limits.maxQueuedBytes);
+  // However the session ends: out of the registry first, then later texts are dropped.
+  const SenderClose closeOnExit{sender};
   // Replies go straight to `self`; the registry is only for those who push to every client.
-  const ClientEntry self{makeClientId(), sender};
+  const ClientRegistration registration(ctx.registry, ClientEntry{makeClientId(), sender});
+  const ClientEntry& self = registration.entry();
   const std::string& id = self.id;
-  ctx.registry->add(self);
 
   for (;;) {
     beast::flat_buffer frame;
@@ -183,9 +199,6 @@ asio::awaitable<void> runSession(tcp::socket socket, HandlerContext& ctx, WsLimi
     shutdownCheck(*ctx.state);
     if (ws->got_text()) co_await handleText(beast::buffers_to_string(frame.data()), self, ctx);
   }
-
-  ctx.registry->remove(id);
-  sender->close();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The accept loop under both the WebSocket and the relay servers.
-#include "ws/accept_loop.h"
+#include "net/accept_loop.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/co_spawn.hpp>

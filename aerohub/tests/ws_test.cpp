@@ -148,6 +148,48 @@ TEST_F(WsServerTest, ReplayAnswersOnlyWhenTheFileWasBuilt) {
   EXPECT_EQ(asked, (std::vector<std::string>{"KSEA", "NOPE"}));
 }
 
+TEST_F(WsServerTest, AirportFilesAreAnsweredWithTheFileOrNull) {
+  std::vector<std::string> asked;
+  ctx_.hooks.airportFile = [&](const std::string& icao) -> std::optional<std::string> {
+    asked.push_back(icao);
+    if (icao == "KCVR") return std::string(R"({"icaoId":"KCVR"})");
+    return std::nullopt;
+  };
+  auto c = client();
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"GetAirportFile:KCVR", R"({"response":"AirportFile","icao":"KCVR","payload":{"icaoId":"KCVR"}})"},
+      {"GetAirportFile:KSEA", R"({"response":"AirportFile","icao":"KSEA","payload":null})"},
+      {"GetAirportFile:", R"({"response":"AirportFile","icao":"","payload":null})"},
+      // Another rule's word comes first, as for every request.
+      {"GetAirportFile:SetFrequency:1", "<nothing>"},
+      // Not this request: relayed, and with no monitor running, answered without it.
+      {"GetAirportFile", "bad request - ignored"},
+  };
+  for (const auto& [text, reply] : cases) {
+    if (reply == "<nothing>") {
+      expectNoReply(*c, text);
+    } else {
+      EXPECT_EQ(roundTrip(*c, text), reply) << text;
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"KCVR", "KSEA", ""}));
+}
+
+TEST_F(WsServerTest, ASessionThatThrowsStillLeavesTheRegistryAndClosesItsClient) {
+  ctx_.hooks.replayAirport = [](const std::string&) -> Result<void, std::string> {
+    throw std::runtime_error("replay failed unexpectedly");
+  };
+  auto staying = client();
+  auto thrower = client();
+  ASSERT_TRUE(eventually([&] { return registry_->size() == 2; }));
+  thrower->send("FacilitiesJson:KSEA");
+  EXPECT_TRUE(eventually([&] { return registry_->size() == 1; })) << "the thrown session's entry is gone";
+  EXPECT_TRUE(thrower->closedByServer());
+  EXPECT_EQ(roundTrip(*staying, "ping"), "pong");
+  registry_->broadcast("after");
+  EXPECT_EQ(staying->receive().value_or("<nothing>"), "after");
+}
+
 TEST(AiRequestId, ParsesOneUnsignedNumber) {
   const std::pair<const char*, std::uint32_t> cases[] = {
       {"RequestAIInfoData:42", 42},        {"RequestAIInfoData: 42 ", 42},

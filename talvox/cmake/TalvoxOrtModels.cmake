@@ -6,11 +6,10 @@
 #
 # Sets TALVOX_ORT_FILE_<model> and the target talvox_ort_models, which also writes each stand-in
 # graph in that format beside its .onnx file (TALVOX_STAND_IN_VOICE_DIR).
-set(_talvox_ort_models 1001 1002 1007)
 if(WIN32)
   set(_talvox_ort_dir ${talvox_host_dir}/ort)
   set(_talvox_ort_outputs "")
-  foreach(model IN LISTS _talvox_ort_models)
+  foreach(model IN LISTS TALVOX_VOICES)
     set(TALVOX_ORT_FILE_${model} ${_talvox_ort_dir}/voice_${model}.ort)
     list(APPEND _talvox_ort_outputs ${TALVOX_ORT_FILE_${model}} ${TALVOX_STAND_IN_VOICE_DIR}/voice_${model}.ort)
   endforeach()
@@ -34,7 +33,7 @@ if(NOT _talvox_ort_rc EQUAL 0)
 endif()
 set(_talvox_ort_script "${CMAKE_CURRENT_SOURCE_DIR}/tools/make_ort_model.py")
 set(_talvox_ort_outputs "")
-foreach(model IN LISTS _talvox_ort_models)
+foreach(model IN LISTS TALVOX_VOICES)
   set(TALVOX_ORT_FILE_${model} ${CMAKE_CURRENT_BINARY_DIR}/ort/voice_${model}.ort)
   add_custom_command(OUTPUT ${TALVOX_ORT_FILE_${model}}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/ort

@@ -33,8 +33,7 @@ int32_t copyOut(const std::string& text, char* buffer, int32_t bufferSize) {
 
 extern "C" {
 
-TALVOX_EXPORT int32_t Talvox_InitPhonemizerFromResource(int32_t dictionaryResourceId,
-                                                        int32_t configResourceId) {
+TALVOX_API int32_t Talvox_InitPhonemizerFromResource(int32_t dictionaryResourceId, int32_t configResourceId) {
   return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
     std::lock_guard lock(phonemizerLock);
     // Whatever happens below, the old phonemizer is gone and only a complete new one takes its place.
@@ -60,7 +59,7 @@ TALVOX_EXPORT int32_t Talvox_InitPhonemizerFromResource(int32_t dictionaryResour
   });
 }
 
-TALVOX_EXPORT int32_t Talvox_InitPhonemizerFromFile(const char* dictionaryPath, const char* configPath) {
+TALVOX_API int32_t Talvox_InitPhonemizerFromFile(const char* dictionaryPath, const char* configPath) {
   if (dictionaryPath == nullptr || configPath == nullptr) return TALVOX_FILE_NULL_PATH;
   return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
     std::lock_guard lock(phonemizerLock);
@@ -81,7 +80,7 @@ TALVOX_EXPORT int32_t Talvox_InitPhonemizerFromFile(const char* dictionaryPath, 
   });
 }
 
-TALVOX_EXPORT int32_t Talvox_SetEspeakPath(const char* espeakPath, const char* voice) {
+TALVOX_API int32_t Talvox_SetEspeakPath(const char* espeakPath, const char* voice) {
   return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
     std::lock_guard lock(phonemizerLock);
     if (!phonemizer) phonemizer = std::make_unique<talvox::Phonemizer>();
@@ -95,14 +94,14 @@ TALVOX_EXPORT int32_t Talvox_SetEspeakPath(const char* espeakPath, const char* v
   });
 }
 
-TALVOX_EXPORT int32_t Talvox_IsEspeakMode(void) {
+TALVOX_API int32_t Talvox_IsEspeakMode(void) {
   return guardExport<int32_t>(0, [] {
     std::lock_guard lock(phonemizerLock);
     return phonemizer && phonemizer->espeakMode() ? 1 : 0;
   });
 }
 
-TALVOX_EXPORT int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t bufferSize) {
+TALVOX_API int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t bufferSize) {
   return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
     std::lock_guard lock(phonemizerLock);
     if (!phonemizer) return TALVOX_NO_PHONEMIZER;
@@ -111,8 +110,8 @@ TALVOX_EXPORT int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t b
   });
 }
 
-TALVOX_EXPORT int32_t Talvox_SpeakableAtcText(const char* text, int32_t style, char* buffer,
-                                              int32_t bufferSize) {
+TALVOX_API int32_t Talvox_SpeakableAtcText(const char* text, int32_t style, char* buffer,
+                                           int32_t bufferSize) {
   return guardExport<int32_t>(TALVOX_UNEXPECTED, [&]() -> int32_t {
     const auto atcStyle = talvox::atcStyleFromInt(style);
     if (text == nullptr || buffer == nullptr || bufferSize < 1 || !atcStyle) return TALVOX_BAD_ARGUMENT;

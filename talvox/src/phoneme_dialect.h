@@ -2,7 +2,7 @@
 // The trained voices learnt their phonemes from a later eSpeak NG than the one the build's lexicons
 // come from. Where the two write the same sound differently, the lexicons are rewritten at build
 // time into the voices' spelling, so every voice hears what it was trained on. One place, so the
-// lexicon tool and the tests agree.
+// lexicon tool and the tests agree. Each rewrite is what the voices' own eSpeak NG writes.
 #include <array>
 #include <string>
 #include <string_view>
@@ -15,12 +15,27 @@ struct PhonemeRewrite {
 };
 
 // Applied left to right, each over the whole entry.
-inline constexpr std::array<PhonemeRewrite, 2> kVoiceDialect = {{
-    // American "or" ("four", "north"): the voices were trained on an open o before r.
+inline constexpr std::array<PhonemeRewrite, 1> kVoiceDialect = {{
+    // American "or" ("four", "north"): the later eSpeak writes an open o before r.
     {"oːɹ", "ɔːɹ"},
-    // The reduced i of "wanted" and "descend": spoken as a plain ɪ, "United" and "descend" are heard.
-    {"ᵻ", "ɪ"},
 }};
+
+// Between a close front vowel and the vowel after it ("geothermal", "copy it") the later eSpeak
+// writes a gliding j, where the earlier one has an empty phoneme: with a separator between
+// phonemes, two separators in a row. Takes the separated IPA, gives it joined.
+inline std::string joinPhonemes(std::string_view separated, char separator) {
+  std::string out;
+  out.reserve(separated.size());
+  for (std::size_t i = 0; i < separated.size(); ++i) {
+    if (separated[i] != separator) {
+      out += separated[i];
+    } else if (i + 1 < separated.size() && separated[i + 1] == separator && !out.empty()) {
+      out += "ʲ";
+      ++i;
+    }
+  }
+  return out;
+}
 
 inline std::string toVoiceDialect(std::string_view ipa) {
   std::string out(ipa);

@@ -11,14 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "espeak_runner.h"
+#include "espeak_phonemizer.h"
+#include "letter_rules.h"
 #include "lexicon.h"
 #include "voice_config.h"
 
 namespace talvox {
-
-// IPA of a one-letter word: the letter's name. nullopt for anything but an ASCII letter.
-std::optional<std::string_view> LetterNameTable(char letter) noexcept;
 
 class Phonemizer {
  public:
@@ -27,17 +25,14 @@ class Phonemizer {
   Phonemizer(const Phonemizer&) = delete;
   Phonemizer& operator=(const Phonemizer&) = delete;
 
-  // Binary lexicon, read in place: `data` must outlive this object (built-in resources do). False
-  // when it is shorter than 4 bytes or cut off inside an entry; the entries read stay loaded.
+  // The lexicon formats (lexicon_formats.h); a file's bytes, or the text form rewritten, are kept
+  // here, binary data given by the caller must outlive this object.
   bool LoadLexiconBinary(const std::uint8_t* data, std::size_t size);
-  // A lexicon file, binary or text (first byte "{"); this object keeps its bytes.
   bool LoadLexiconFile(const char* path);
-  // Quoted word, colon, quoted IPA, repeated (no escapes); false when no complete pair is found.
   bool LoadLexiconText(std::vector<std::uint8_t> text);
 
-  // Lower-case ASCII letters, single spaces and the marks ' - ! , . ? only; trimmed.
+  // normalizeText and tokenizeText (text_normalization.h).
   static std::string NormalizeText(std::string_view text);
-  // Words (letters, ' and -), single marks and single spaces; views into `normalized`.
   static std::vector<std::string_view> TokenizeText(std::string_view normalized);
   // The IPA of `text`; through eSpeak NG first when that mode is on. Never fails.
   std::string PhonemizeText(std::string_view text) const;
@@ -50,22 +45,21 @@ class Phonemizer {
   bool ParsePhonemeIdMap(std::string_view config);
   std::vector<std::int64_t> PhonemesToIds(std::string_view ipa) const;
 
-  // Switches to the eSpeak NG program at `path` once it proves to be one; false changes nothing.
-  bool EnableEspeak(std::string_view path, std::string_view voice);
-  // IPA printed by eSpeak NG for `text`, trimmed; empty when it failed or printed nothing.
-  std::string RunEspeak(std::string_view text) const;
+  // The eSpeak NG program (espeak_phonemizer.h).
+  bool EnableEspeak(std::string_view path, std::string_view voice) { return espeak_.enable(path, voice); }
+  std::string RunEspeak(std::string_view text) const { return espeak_.run(text); }
 
   const Lexicon& lexicon() const noexcept { return lexicon_; }
   const PhonemeIdMap& phonemeIdMap() const noexcept { return phonemeIdMap_; }
   std::int32_t padId() const noexcept { return padId_; }
   std::int32_t bosId() const noexcept { return bosId_; }
   std::int32_t eosId() const noexcept { return eosId_; }
-  bool espeakMode() const noexcept { return espeakMode_; }
-  const std::string& espeakPath() const noexcept { return espeakPath_; }
-  const std::string& espeakVoice() const noexcept { return espeakVoice_; }
+  bool espeakMode() const noexcept { return espeak_.enabled(); }
+  const std::string& espeakPath() const noexcept { return espeak_.path(); }
+  const std::string& espeakVoice() const noexcept { return espeak_.voice(); }
 
   // Bounds of each eSpeak run; tests shorten them.
-  void setCaptureLimits(const CaptureLimits& limits) { captureLimits_ = limits; }
+  void setCaptureLimits(const CaptureLimits& limits) { espeak_.setCaptureLimits(limits); }
 
  private:
   void appendWord(std::string& out, std::string_view lowerWord) const;
@@ -76,10 +70,7 @@ class Phonemizer {
   std::int32_t padId_ = 0;
   std::int32_t bosId_ = 1;
   std::int32_t eosId_ = 2;
-  bool espeakMode_ = false;
-  std::string espeakPath_;
-  std::string espeakVoice_ = "en-us";
-  CaptureLimits captureLimits_;
+  EspeakPhonemizer espeak_;
 };
 
 }  // namespace talvox

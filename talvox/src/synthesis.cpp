@@ -1,6 +1,7 @@
 #include "synthesis.h"
 
 #include <span>
+#include <utility>
 
 #include "debug_log.h"
 #include "wav_writer.h"
@@ -45,52 +46,116 @@ std::int64_t pauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexc
   return static_cast<std::int64_t>(samples);
 }
 
-int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, std::uint64_t handle, const char* text,
-                   std::int32_t speakerId, const Scales& scales, const char* path) {
+SpeechResult speakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+                       const AudioSink& sink) {
+  SpeechResult result;
   try {
     if (!phonemes.available()) {
       debugOutput("[Talvox] Phonemizer not initialized.\n");
-      return TALVOX_NO_PHONEMIZER;
+      result.code = TALVOX_NO_PHONEMIZER;
+      return result;
     }
-    if (text == nullptr || path == nullptr) return TALVOX_BAD_ARGUMENT;
+    if (request.text == nullptr || !request.destinationGiven ||
+        (request.radio != nullptr && !radioSettingsValid(*request.radio))) {
+      result.code = TALVOX_BAD_ARGUMENT;
+      return result;
+    }
     // Held to the end, so an unload on another thread cannot free it under the runs.
-    const std::shared_ptr<const VoiceModel> model = engine.findModel(handle);
-    if (model == nullptr) return TALVOX_UNKNOWN_HANDLE;
+    const std::shared_ptr<const VoiceModel> model = engine.findModel(request.handle);
+    if (model == nullptr) {
+      result.code = TALVOX_UNKNOWN_HANDLE;
+      return result;
+    }
+    result.sampleRate = model->sampleRate;
 
-    const std::vector<Phrase> phrases = SplitPhrases(text);
+    const std::vector<Phrase> phrases = SplitPhrases(request.text);
     if (phrases.empty()) {
       debugOutput("[Talvox] No phrases to synthesize.\n");
-      return TALVOX_NO_AUDIO;
+      result.code = TALVOX_NO_AUDIO;
+      return result;
     }
 
-    std::vector<float> audio;
+    std::optional<RadioChannel> radio;
+    if (request.radio != nullptr) radio.emplace(*request.radio, model->sampleRate);
+    auto deliver = [&](std::vector<float>& samples, std::chrono::steady_clock::time_point made, bool tail) {
+      if (radio) radio->process(samples);
+      result.samplesDelivered += samples.size();
+      result.stopped = !sink(AudioBlock{samples, model->sampleRate, made, tail});
+      return !result.stopped;
+    };
+
     for (std::size_t i = 0; i < phrases.size(); ++i) {
-      const std::optional<std::vector<std::int64_t>> ids = phonemes.phraseIds(phrases[i].text);
+      const std::optional<PhraseIds> ids = phonemes.phraseIds(phrases[i].text, model->ownIds.get());
       if (!ids) {
         // Shut down or failed re-initialisation on another thread since the last phrase.
         debugOutput("[Talvox] Phonemizer not initialized.\n");
-        return TALVOX_NO_PHONEMIZER;
+        result.code = TALVOX_NO_PHONEMIZER;
+        return result;
       }
-      if (!ids->empty()) {
-        RunResult run = engine.RunVoiceModel(*model, *ids, speakerId, scales);
-        if (run.code != 0) return run.code;
-        if (audio.size() + run.samples.size() > kWavMaxSamples) return TALVOX_WRITE_FAILED;
-        audio.insert(audio.end(), run.samples.begin(), run.samples.end());
+      if (ids->source == IdMapSource::voice && result.idMap != IdMapSource::voice) {
+        result.idMap = IdMapSource::voice;
+        debugOutput("[Talvox] The phonemizer has no phoneme ID map: using the voice's own configuration.\n");
       }
+      std::vector<float> block;
+      if (!ids->ids.empty()) {
+        RunResult run = engine.RunVoiceModel(*model, ids->ids, request.speakerId, request.scales);
+        if (run.code != 0) {
+          result.code = run.code;
+          return result;
+        }
+        block = std::move(run.samples);
+      }
+      const auto made = std::chrono::steady_clock::now();
       const bool last = i + 1 == phrases.size();
       if (phrases[i].pauseSeconds > 0.0F && !last) {
         const std::int64_t pause = pauseSampleCount(model->sampleRate, phrases[i].pauseSeconds);
-        if (audio.size() + static_cast<std::uint64_t>(pause) > kWavMaxSamples) {
-          return TALVOX_WRITE_FAILED;
-        }
-        audio.insert(audio.end(), static_cast<std::size_t>(pause), 0.0F);
+        block.insert(block.end(), static_cast<std::size_t>(pause), 0.0F);
       }
+      if (!block.empty() && !deliver(block, made, false)) return result;
     }
-    if (audio.empty()) {
+    if (result.samplesDelivered == 0) {
       debugOutput("[Talvox] All phrases produced empty audio.\n");
-      return TALVOX_NO_AUDIO;
+      result.code = TALVOX_NO_AUDIO;
+      return result;
     }
-    return WriteWav(path, model->sampleRate, audio) ? TALVOX_OK : TALVOX_WRITE_FAILED;
+    if (radio) {
+      std::vector<float> tail = radio->squelchTail();
+      if (!tail.empty()) deliver(tail, std::chrono::steady_clock::now(), true);
+    }
+    return result;
+  } catch (...) {
+    result.code = TALVOX_UNEXPECTED;
+    return result;
+  }
+}
+
+TextAudio textToAudio(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+                      std::uint64_t maxSamples) {
+  TextAudio audio;
+  const SpeechResult spoken = speakText(engine, phonemes, request, [&](const AudioBlock& block) {
+    if (audio.samples.size() + block.samples.size() > maxSamples) {
+      audio.tooLong = true;
+      return false;
+    }
+    audio.samples.insert(audio.samples.end(), block.samples.begin(), block.samples.end());
+    return true;
+  });
+  audio.code = spoken.code;
+  audio.sampleRate = spoken.sampleRate;
+  audio.idMap = spoken.idMap;
+  if (audio.code != TALVOX_OK) audio.samples.clear();
+  return audio;
+}
+
+int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+                   const char* path) {
+  try {
+    SpeechRequest toFile = request;
+    toFile.destinationGiven = request.destinationGiven && path != nullptr;
+    const TextAudio audio = textToAudio(engine, phonemes, toFile, kWavMaxSamples);
+    if (audio.code != TALVOX_OK) return audio.code;
+    if (audio.tooLong) return TALVOX_WRITE_FAILED;
+    return WriteWav(path, audio.sampleRate, audio.samples) ? TALVOX_OK : TALVOX_WRITE_FAILED;
   } catch (...) {
     return TALVOX_UNEXPECTED;
   }

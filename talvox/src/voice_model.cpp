@@ -60,6 +60,13 @@ OutputView samplesOf(OrtValue* output) {
   return {{static_cast<const float*>(data), count}, std::move(dims)};
 }
 
+std::shared_ptr<VoiceModel> newModel(std::int32_t sampleRate, std::shared_ptr<const VoiceIds> ownIds) {
+  auto model = std::make_shared<VoiceModel>();
+  model->sampleRate = sampleRate;
+  model->ownIds = std::move(ownIds);
+  return model;
+}
+
 }  // namespace
 
 bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept {
@@ -128,18 +135,18 @@ std::uint64_t SynthesisEngine::addModelLocked(std::shared_ptr<VoiceModel> model,
   }
 }
 
-std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampleRate) {
+std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampleRate,
+                                              std::shared_ptr<const VoiceIds> ownIds) {
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
-  auto model = std::make_shared<VoiceModel>();
-  model->sampleRate = sampleRate;
+  auto model = newModel(sampleRate, std::move(ownIds));
   return addModelLocked(std::move(model), models_(resourceId & 0xFFFF));
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
-                                                       std::int32_t sampleRate) {
-  auto model = std::make_shared<VoiceModel>();
-  model->sampleRate = sampleRate;
+                                                       std::int32_t sampleRate,
+                                                       std::shared_ptr<const VoiceIds> ownIds) {
+  auto model = newModel(sampleRate, std::move(ownIds));
   if (isRuntimeFormat(modelBytes)) {
     model->ownBytes.assign(modelBytes.begin(), modelBytes.end());
     modelBytes = model->ownBytes;
@@ -149,14 +156,14 @@ std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint
   return addModelLocked(std::move(model), modelBytes);
 }
 
-std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int32_t sampleRate) {
+std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int32_t sampleRate,
+                                                      std::shared_ptr<const VoiceIds> ownIds) {
   if (path == nullptr) return 0;
   // Read before the lock: a model file is tens of megabytes. A .onnx model's bytes go once the
   // session exists; the runtime's own format stays with the model.
   auto bytes = readWholeFile<std::vector<std::uint8_t>>(openUtf8ForReading(path));
   if (!bytes) return 0;
-  auto model = std::make_shared<VoiceModel>();
-  model->sampleRate = sampleRate;
+  auto model = newModel(sampleRate, std::move(ownIds));
   std::span<const std::uint8_t> modelBytes = *bytes;
   if (isRuntimeFormat(modelBytes)) {
     model->ownBytes = std::move(*bytes);

@@ -18,6 +18,8 @@
 
 namespace talvox {
 
+struct VoiceIds;  // voice.h
+
 struct VoiceModel {
   // Declared first so that it is released last: the session needs its environment to the end.
   std::shared_ptr<ort::Runtime> runtime;
@@ -29,6 +31,8 @@ struct VoiceModel {
   std::vector<std::string> outputNames;
   // Single-speaker voices declare no "sid" input, and the runtime rejects an input it does not know.
   bool takesSpeakerId = false;
+  // The phoneme ids of the voice's own configuration; null when it is not known.
+  std::shared_ptr<const VoiceIds> ownIds;
 };
 
 // The "scales" input, in the order the model takes it.
@@ -69,12 +73,16 @@ class SynthesisEngine {
   SynthesisEngine& operator=(const SynthesisEngine&) = delete;
 
   // Loads built-in model resource `resourceId` (low 16 bits). The handle, or 0 on any failure.
-  std::uint64_t LoadVoiceModel(int resourceId, std::int32_t sampleRate);
+  // `ownIds` travel with the model.
+  std::uint64_t LoadVoiceModel(int resourceId, std::int32_t sampleRate,
+                               std::shared_ptr<const VoiceIds> ownIds = nullptr);
   // The same from bytes the caller keeps alive for the call (a .onnx model, or one in the runtime's
   // own format, which is then copied for the model's life).
-  std::uint64_t loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate);
+  std::uint64_t loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate,
+                                        std::shared_ptr<const VoiceIds> ownIds = nullptr);
   // The same from a model file, either form (a UTF-8 path; wide-character open on Windows).
-  std::uint64_t loadVoiceModelFromFile(const char* path, std::int32_t sampleRate);
+  std::uint64_t loadVoiceModelFromFile(const char* path, std::int32_t sampleRate,
+                                       std::shared_ptr<const VoiceIds> ownIds = nullptr);
 
   // The model under `handle`, kept alive for the caller even if it is unloaded meanwhile; null when
   // unknown.
@@ -97,8 +105,8 @@ class SynthesisEngine {
 
  private:
   bool ensureRuntimeLocked();
-  // `model` holds its sample rate, and its own bytes when `modelBytes` are they; the bytes outlive
-  // the session either way.
+  // `model` holds its sample rate and ids, and its own bytes when `modelBytes` are they; the bytes
+  // outlive the session either way.
   std::uint64_t addModelLocked(std::shared_ptr<VoiceModel> model, std::span<const std::uint8_t> modelBytes);
 
   ort::ProviderLoader providerLoader_;

@@ -15,7 +15,8 @@ add_test(NAME talvox_parity_test COMMAND talvox_parity_test)
 
 # Loads Talvox.dll at run time and links nothing of it.
 add_executable(talvox_library_test library_windows_test.cpp)
-target_include_directories(talvox_library_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/talvox/src)
+target_include_directories(talvox_library_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/talvox/src
+                                                       ${PROJECT_SOURCE_DIR}/talvox/include)
 target_link_libraries(talvox_library_test PRIVATE talvox_built_in_voice_list GTest::gtest GTest::gtest_main corvane_warnings)
 add_dependencies(talvox_library_test Talvox)
 add_test(NAME talvox_library_test COMMAND talvox_library_test)

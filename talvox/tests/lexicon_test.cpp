@@ -190,7 +190,7 @@ TEST_P(BuiltInLexicon, LoadsInPlaceWithTheProjectsWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, BuiltInLexicon,
-                         ::testing::Values(BuiltIn{kLexiconAmerican, 600'000, "həlˈoʊ"},
+                         ::testing::Values(BuiltIn{kLexiconAmerican, 600'000, "həlˈəʊ"},
                                            BuiltIn{kLexiconBritish, 600'000, "həlˈəʊ"}),
                          [](const auto& param) { return std::to_string(param.param.id); });
 

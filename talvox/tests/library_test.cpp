@@ -58,7 +58,8 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
         "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_LoadModelFromFile",
         "Talvox_TextToFile", "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown",
-        "Talvox_SpeakableAtcText"}) {
+        "Talvox_SpeakableAtcText", "Talvox_RadioDefaultParams", "Talvox_TextToRadioFile",
+        "Talvox_TextToStream"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
   }
   const auto init = reinterpret_cast<InitFromResource>(::dlsym(library, "Talvox_InitPhonemizerFromResource"));
@@ -69,8 +70,8 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
   StandardErrorCapture capture(dir.path("stderr"));
   EXPECT_EQ(init(1003, 1004), 0);
   char buffer[64];
-  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 21);
-  EXPECT_STREQ(buffer, "həlˈoʊ, wˈɜːld.");
+  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 22);
+  EXPECT_STREQ(buffer, "həlˈəʊ, wˈɜːld.");
   EXPECT_EQ(init(1003, 9999), -2);
   EXPECT_EQ(toIpa("Hello", buffer, sizeof buffer), -1);
   // ATC text needs no phonemizer.

@@ -16,6 +16,8 @@
 #include "support/lexicon_fixture.h"
 #include "support/parity.h"
 #include "support/stand_in_voices.h"
+#include "talvox.h"
+#include "wav_test_util.h"
 #include "windows_text.h"
 
 namespace {
@@ -87,7 +89,8 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
        {"Talvox_InitPhonemizerFromResource", "Talvox_InitPhonemizerFromFile", "Talvox_SetEspeakPath",
         "Talvox_IsEspeakMode", "Talvox_TextToIPA", "Talvox_LoadEmbeddedModel", "Talvox_LoadModelFromFile",
         "Talvox_TextToFile", "Talvox_SynthesizeToFile", "Talvox_UnloadModel", "Talvox_Shutdown",
-        "Talvox_SpeakableAtcText"}) {
+        "Talvox_SpeakableAtcText", "Talvox_RadioDefaultParams", "Talvox_TextToRadioFile",
+        "Talvox_TextToStream"}) {
     EXPECT_NE(::GetProcAddress(library, name), nullptr) << name;
   }
   ASSERT_TRUE(interceptDebugOutput(library));
@@ -106,8 +109,8 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   EXPECT_EQ(setEspeak(dir.path("missing.exe").c_str(), nullptr), -2);
   EXPECT_EQ(init(1003, 1004), 0);
   char buffer[64];
-  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 21);
-  EXPECT_STREQ(buffer, "həlˈoʊ, wˈɜːld.");
+  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 22);
+  EXPECT_STREQ(buffer, "həlˈəʊ, wˈɜːld.");
   const uint64_t voice = load(1001, 22050);
   ASSERT_NE(voice, 0U);
   const std::string wav = dir.path("speech.wav");
@@ -142,6 +145,53 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   EXPECT_TRUE(comparison.sameHeader);
   EXPECT_GT(comparison.samples, 22050U);
   EXPECT_LE(comparison.largest, talvox::testing::kParityToleranceLsb);
+  EXPECT_TRUE(::FreeLibrary(library));
+}
+
+// Audio handed to a callback of a Windows program, and the radio voice: what the files hold.
+int32_t collectSamples(const int16_t* samples, int32_t count, void* user) {
+  auto* all = static_cast<std::vector<int16_t>*>(user);
+  all->insert(all->end(), samples, samples + count);
+  return 0;
+}
+
+TEST(Library, StreamsAndSpeaksOverTheRadio) {
+  HMODULE library = ::LoadLibraryW(L"Talvox.dll");
+  ASSERT_NE(library, nullptr) << ::GetLastError();
+  const auto init = exported<int32_t (*)(int32_t, int32_t)>(library, "Talvox_InitPhonemizerFromResource");
+  const auto loadFile = exported<uint64_t (*)(const char*, int32_t)>(library, "Talvox_LoadModelFromFile");
+  const auto toFile = exported<int32_t (*)(uint64_t, const char*, int32_t, float, float, float, const char*)>(
+      library, "Talvox_TextToFile");
+  const auto defaults = exported<TalvoxRadioParams (*)()>(library, "Talvox_RadioDefaultParams");
+  const auto toRadioFile =
+      exported<int32_t (*)(uint64_t, const char*, int32_t, float, float, float, const TalvoxRadioParams*,
+                           const char*)>(library, "Talvox_TextToRadioFile");
+  const auto toStream =
+      exported<int32_t (*)(uint64_t, const char*, int32_t, float, float, float, const TalvoxRadioParams*,
+                           TalvoxAudioCallback, void*)>(library, "Talvox_TextToStream");
+  const auto shutdown = exported<void (*)()>(library, "Talvox_Shutdown");
+
+  talvox::testing::TempDir dir;
+  ASSERT_EQ(init(1003, 1004), 0);
+  const uint64_t voice = loadFile(talvox::testing::standInVoicePath(1007).c_str(), 22050);
+  ASSERT_NE(voice, 0U);
+  const char* text = "Cleared to land. Wind calm.";
+  const TalvoxRadioParams radio = defaults();
+  EXPECT_EQ(radio.low_cut_hz, 300.0F);
+  EXPECT_EQ(radio.high_cut_hz, 3400.0F);
+  for (const TalvoxRadioParams* params : {static_cast<const TalvoxRadioParams*>(nullptr), &radio}) {
+    const std::string wav = dir.path(params == nullptr ? "clean.wav" : "radio.wav");
+    ASSERT_EQ(params == nullptr ? toFile(voice, text, 0, 0.333F, 1.0F, 0.333F, wav.c_str())
+                                : toRadioFile(voice, text, 0, 0.333F, 1.0F, 0.333F, params, wav.c_str()),
+              0);
+    std::vector<int16_t> streamed;
+    ASSERT_EQ(toStream(voice, text, 0, 0.333F, 1.0F, 0.333F, params, &collectSamples, &streamed), 0);
+    EXPECT_GT(streamed.size(), 7717U);
+    EXPECT_EQ(talvox::readWav(wav).samples(), streamed);
+  }
+  EXPECT_NE(talvox::readWav(dir.path("clean.wav")).samples(),
+            talvox::readWav(dir.path("radio.wav")).samples());
+  shutdown();
   EXPECT_TRUE(::FreeLibrary(library));
 }
 

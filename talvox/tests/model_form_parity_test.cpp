@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "built_in_voices.h"
 #include "resources.h"
@@ -15,17 +18,14 @@
 namespace talvox {
 namespace {
 
+// The .onnx file each built-in model was made from, as the build's voice manifest names it.
 std::string sourceFileOf(int model) {
-  switch (model) {
-    case 1001:
-      return TALVOX_VOICE_FILE_1001;
-    case 1002:
-      return TALVOX_VOICE_FILE_1002;
-    case 1007:
-      return TALVOX_VOICE_FILE_1007;
-    default:
-      return {};
+  std::ifstream file(TALVOX_VOICE_MANIFEST);
+  const nlohmann::json manifest = nlohmann::json::parse(file);
+  for (const auto& voice : manifest.at("voices")) {
+    if (voice.at("model").get<int>() == model) return voice.at("model_file").get<std::string>();
   }
+  return {};
 }
 
 ort::ProviderLoader noProvider() {

@@ -87,13 +87,26 @@ TEST(VoiceDialect, RewritesEveryOccurrenceAndNothingElse) {
     std::string_view in, out;
   } cases[] = {
       {"fˈoːɹ", "fˈɔːɹ"},
-      {"dᵻsˈɛnd", "dɪsˈɛnd"},
-      {"nˈoːɹθ mˈoːɹ ɹᵻpˈiːtᵻd", "nˈɔːɹθ mˈɔːɹ ɹɪpˈiːtɪd"},
-      {"ᵻᵻ", "ɪɪ"},
+      {"nˈoːɹθ mˈoːɹ ɹᵻpˈiːtᵻd", "nˈɔːɹθ mˈɔːɹ ɹᵻpˈiːtᵻd"},  // the later eSpeak keeps the reduced i
       {"ɡˈoːl kˈɔːɹt", "ɡˈoːl kˈɔːɹt"},  // a long o before anything but r, and the target itself
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(toVoiceDialect(c.in), c.out) << c.in;
+}
+
+// eSpeak NG's phonemes with a separator between them, as the lexicon tool asks for them.
+TEST(VoiceDialect, AnEmptyPhonemeBetweenVowelsIsTheGlide) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"h_ˈɛ_l_i__ə", "hˈɛliʲə"},                          // "hellier": i, then ə
+      {"p_ɹ_ˌɛ_z_b_ɪ_t_ˈiə_ɹ_i__əl", "pɹˌɛzbɪtˈiəɹiʲəl"},  // the diphthong iə has none
+      {"dʒ_ˌiː__əʊ_θ_ˈɜː_m_əl", "dʒˌiːʲəʊθˈɜːməl"},
+      {"k_l_ˈiə_d t_ə", "klˈiəd tə"},  // words stay apart
+      {"__ə", "ə"},                    // nothing to glide from
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joinPhonemes(c.in, '_'), c.out) << c.in;
 }
 
 // The lexicons are rewritten when they are built; the rules of this file must already be in the
@@ -180,16 +193,21 @@ class BuiltInPhonemizer : public ::testing::Test {
   Phonemizer phonemizer;
 };
 
+// The readings of the voices' own runtime (eSpeak NG's "en"), context included.
 TEST_F(BuiltInPhonemizer, AmericanExamples) {
   const struct {
     std::string_view text, ipa;
   } cases[] = {
-      {"Hello, world.", "həlˈoʊ, wˈɜːld."},
-      {"Wait...  what?!", "wˈeɪt... wˌʌt?!"},
-      {"Cleared to land, runway 27.", "klˈɪɹd tuː lˈænd, ɹˈʌnweɪ ."},
-      {"I see a plane", "ˈaɪ sˈiː ˈeɪ plˈeɪn"},
-      {"  Spaces   here  ", "spˈeɪsɪz hˈɪɹ"},
-      {"Four United", "fˈɔːɹ juːnˈaɪɾɪd"},  // in the voices' spelling (phoneme_dialect.h)
+      {"Hello, world.", "həlˈəʊ, wˈɜːld."},
+      {"Wait...  what?!", "wˈeɪt... wˈɒt?!"},
+      {"Cleared to land, runway 27.", "klˈiəd tə lˈand, ɹˈʌnweɪ ."},
+      {"I see a plane", "ˈaɪ sˈiːʲ ɐ plˈeɪn"},  // the article before a word, and the glide into it
+      {"  Spaces   here  ", "spˈeɪsɪz hˈiə"},
+      {"Four United", "fˈɔː juːnˈaɪtɪd"},
+      {"Four eight, three eight", "fˈɔːɹ ˈeɪt, θɹˈiːʲ ˈeɪt"},  // linked to the vowel after them
+      {"Cleared to the apron, line up and wait", "klˈiəd tə ðɪʲ ˈeɪpɹən, lˈaɪn ˌʌp and wˈeɪt"},
+      {"Climb to one", "klˈaɪm tə wˌɒn"},
+      {"Instead of the tower", "ɪnstˈɛd ɒvðə tˈaʊə"},  // a pair run into one word
       {"KLM 643, climb", "kˌeɪˌɛlˈɛm , klˈaɪm"},
       {"x-ray", "ˈɛksɹˈeɪ"},
       {"Zorbflux", "zɑɹbflʌks"},

@@ -29,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,8 +161,9 @@ class BenchPhonemes : public talvox::PhonemeIdSource {
  public:
   explicit BenchPhonemes(Phonemizer& p) : p_(p) {}
   bool available() override { return true; }
-  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
-    return p_.PhonemesToIds(p_.PhonemizeText(phrase));
+  std::optional<talvox::PhraseIds> phraseIds(const std::string& phrase,
+                                             const talvox::VoiceIds* /*own*/) override {
+    return talvox::PhraseIds{p_.PhonemesToIds(p_.PhonemizeText(phrase))};
   }
 
  private:
@@ -186,7 +186,7 @@ void BM_TextToFile(benchmark::State& state) {
   double elapsed = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const int code = talvox::SynthesizeText(engine, source, handle, kParagraph, 0, scales, path.c_str());
+    const int code = talvox::SynthesizeText(engine, source, {handle, kParagraph, 0, scales}, path.c_str());
     elapsed += seconds(Clock::now() - start);
     if (code != 0) {
       state.SkipWithError("synthesis failed");
@@ -264,22 +264,13 @@ std::string joined(const std::vector<std::string>& sentences) {
   return text;
 }
 
-// Each built-in model's source .onnx file: the build's voice manifest, or, in a build that has none
-// yet, the voice record the Windows build reads.
+// Each built-in model's source .onnx file, as the build's voice manifest names it.
 std::map<int, std::string> modelFiles() {
   std::map<int, std::string> files;
-  const std::filesystem::path dir = TALVOX_BENCH_BUILD_DIR;
-  if (std::ifstream manifest(dir / "voices.json"); manifest) {
-    for (const auto& v : nlohmann::json::parse(manifest).at("voices")) {
-      files[v.at("model").get<int>()] = v.at("model_file").get<std::string>();
-    }
-    return files;
-  }
-  std::ifstream record(dir / "voices.cmake");
-  const std::regex line(R"(set\(TALVOX_VOICE_FILE_(\d+) \[==\[(.*)\]==\]\))");
-  for (std::string text; std::getline(record, text);) {
-    std::smatch m;
-    if (std::regex_match(text, m, line)) files[std::stoi(m[1])] = m[2];
+  std::ifstream file(std::filesystem::path(TALVOX_BENCH_BUILD_DIR) / "voices.json");
+  const nlohmann::json manifest = nlohmann::json::parse(file);
+  for (const auto& v : manifest.at("voices")) {
+    files[v.at("model").get<int>()] = v.at("model_file").get<std::string>();
   }
   return files;
 }
@@ -411,11 +402,12 @@ Sitting measureTalvox(const std::string& sentence, const std::string& text, int 
     const std::uint64_t handle = engine.LoadVoiceModel(v.model, 22050);
     BenchPhonemes source(*phonemizers[i]);
     const talvox::Scales scales = scalesFor(v);
-    talvox::SynthesizeText(engine, source, handle, sentence.c_str(), 0, scales, path.c_str());  // warm
+    talvox::SynthesizeText(engine, source, {handle, sentence.c_str(), 0, scales}, path.c_str());  // warm
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
       const auto start = Clock::now();
-      const int code = talvox::SynthesizeText(engine, source, handle, text.c_str(), 0, scales, path.c_str());
+      const int code =
+          talvox::SynthesizeText(engine, source, {handle, text.c_str(), 0, scales}, path.c_str());
       times.push_back(seconds(Clock::now() - start));
       if (code != 0) std::printf("voice %d: the text failed with %d\n", v.model, code);
     }

@@ -1,12 +1,18 @@
 // The synthesis exports through the shared library, as the client application calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/band_energy.h"
 #include "support/debug_output_capture.h"
 #include "support/stand_in_voices.h"
 #include "talvox.h"
@@ -158,6 +164,165 @@ TEST_F(SynthesisExports, WithoutPhonemizerTextIsRefusedButIdsWork) {
   const int32_t ids[] = {1, 0, 51, 0, 2};
   EXPECT_EQ(Talvox_SynthesizeToFile(again, ids, 5, 3, 0.333F, 1.4F, 0.333F, path("i.wav").c_str()),
             TALVOX_OK);
+}
+
+// Audio as it is made ---------------------------------------------------------------------------
+
+// What a callback received: each call's samples, and when asked, a stop after some calls.
+struct Received {
+  std::vector<std::vector<int16_t>> calls;
+  std::size_t stopAfter = SIZE_MAX;
+  int32_t ipaLengthInside = 0;  // the library called from inside the callback
+
+  static int32_t collect(const int16_t* samples, int32_t count, void* user) {
+    auto* self = static_cast<Received*>(user);
+    self->calls.emplace_back(samples, samples + count);
+    char ipa[64];
+    self->ipaLengthInside = Talvox_TextToIPA("hello", ipa, sizeof ipa);
+    return self->calls.size() >= self->stopAfter ? 1 : 0;
+  }
+  [[nodiscard]] std::vector<int16_t> joined() const {
+    std::vector<int16_t> all;
+    for (const auto& c : calls) all.insert(all.end(), c.begin(), c.end());
+    return all;
+  }
+};
+
+int32_t stream(uint64_t handle, const char* text, Received& into, const TalvoxRadioParams* radio = nullptr,
+               int32_t speaker = 0) {
+  return Talvox_TextToStream(handle, text, speaker, 0.333F, 1.0F, 0.333F, radio, &Received::collect, &into);
+}
+
+TEST_F(SynthesisExports, StreamSpeaksPhraseByPhraseWhatTheFileHolds) {
+  const uint64_t handle = loadStandIn(1001, 22050);
+  ASSERT_NE(handle, 0U);
+  const char* text = "Hello tower. Roger! Hello";
+  Received got;
+  ASSERT_EQ(stream(handle, text, got), TALVOX_OK);
+  ASSERT_EQ(got.calls.size(), 3U) << "one call per phrase";
+  EXPECT_TRUE(std::all_of(got.calls[0].end() - 7717, got.calls[0].end(), [](int16_t s) { return s == 0; }))
+      << "a closed phrase ends with its pause";
+  EXPECT_GT(got.ipaLengthInside, 0) << "the callback runs with no lock of the library held";
+  const std::string file = path("same.wav");
+  ASSERT_EQ(say(handle, text, file), TALVOX_OK);
+  EXPECT_EQ(readWav(file).samples(), got.joined());
+  // The order is the text's: the phrases alone, each streamed, are the calls one by one.
+  for (const auto& [phrase, index] : {std::pair{"Hello tower.", 0}, std::pair{"Roger!", 1}}) {
+    Received alone;
+    ASSERT_EQ(stream(handle, phrase, alone), TALVOX_OK);
+    ASSERT_EQ(alone.calls.size(), 1U);
+    const auto& call = got.calls[static_cast<std::size_t>(index)];
+    EXPECT_EQ(std::vector<int16_t>(call.begin(), call.end() - 7717), alone.calls[0]) << phrase;
+  }
+}
+
+TEST_F(SynthesisExports, TheCallbackStopsTheRest) {
+  const uint64_t handle = loadStandIn(1001, 22050);
+  Received got;
+  got.stopAfter = 1;
+  EXPECT_EQ(stream(handle, "Hello. Tower. Roger.", got), TALVOX_OK) << "a stop is a success";
+  EXPECT_EQ(got.calls.size(), 1U);
+  got.calls.clear();
+  got.stopAfter = 2;
+  const TalvoxRadioParams radio = Talvox_RadioDefaultParams();
+  EXPECT_EQ(stream(handle, "Hello. Tower.", got, &radio), TALVOX_OK);
+  EXPECT_EQ(got.calls.size(), 2U) << "no squelch tail after a stop";
+}
+
+// Every failure of the file export, through both exports: the same code, and no audio at all.
+TEST_F(SynthesisExports, StreamFailsLikeTheFile) {
+  const uint64_t handle = loadStandIn(1001, 22050);
+  const uint64_t rateZero = loadStandIn(1001, 0);
+  TalvoxRadioParams badRadio = Talvox_RadioDefaultParams();
+  badRadio.high_cut_hz = 100.0F;
+  struct Case {
+    const char* what;
+    uint64_t handle;
+    const char* text;
+    int32_t speaker;
+    const TalvoxRadioParams* radio;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"null text", handle, nullptr, 0, nullptr, TALVOX_BAD_ARGUMENT},
+      {"bad radio", handle, "Hello.", 0, &badRadio, TALVOX_BAD_ARGUMENT},
+      {"unknown handle", 4242, "Hello.", 0, nullptr, TALVOX_UNKNOWN_HANDLE},
+      {"no phrases", handle, "  ?! ", 0, nullptr, TALVOX_NO_AUDIO},
+      {"runtime error", handle, "Hello. Tower.", 904, nullptr, TALVOX_RUNTIME_ERROR},
+      {"no sample rate", rateZero, "Hello. Tower.", 0, nullptr, TALVOX_WRITE_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = path("fail.wav");
+    const int32_t fileCode =
+        c.radio != nullptr
+            ? Talvox_TextToRadioFile(c.handle, c.text, c.speaker, 0.333F, 1.0F, 0.333F, c.radio, file.c_str())
+            : Talvox_TextToFile(c.handle, c.text, c.speaker, 0.333F, 1.0F, 0.333F, file.c_str());
+    EXPECT_EQ(fileCode, c.code);
+    EXPECT_FALSE(fs::exists(file));
+    Received got;
+    EXPECT_EQ(stream(c.handle, c.text, got, c.radio, c.speaker), c.code);
+    EXPECT_TRUE(got.calls.empty());
+  }
+  EXPECT_EQ(Talvox_TextToStream(handle, "Hello.", 0, 0.333F, 1.0F, 0.333F, nullptr, nullptr, nullptr),
+            TALVOX_BAD_ARGUMENT)
+      << "a null callback is a null destination";
+  Talvox_Shutdown();
+  Received got;
+  EXPECT_EQ(stream(1, "Hello.", got), TALVOX_NO_PHONEMIZER);
+  EXPECT_TRUE(got.calls.empty());
+}
+
+TEST_F(SynthesisExports, RadioIsTheSameForFileAndStreamAndFollowsItsSeed) {
+  const uint64_t handle = loadStandIn(1001, 22050);
+  TalvoxRadioParams radio = Talvox_RadioDefaultParams();
+  const char* text = "Hello tower. Roger.";
+  auto radioFile = [&](const char* name, const TalvoxRadioParams* params) {
+    const std::string file = path(name);
+    EXPECT_EQ(Talvox_TextToRadioFile(handle, text, 0, 0.333F, 1.0F, 0.333F, params, file.c_str()), TALVOX_OK);
+    return readWav(file).samples();
+  };
+  const std::vector<int16_t> first = radioFile("a.wav", &radio);
+  EXPECT_EQ(radioFile("b.wav", &radio), first);
+  EXPECT_EQ(radioFile("defaults.wav", nullptr), first) << "null means the defaults";
+  Received got;
+  ASSERT_EQ(stream(handle, text, got, &radio), TALVOX_OK);
+  EXPECT_EQ(got.joined(), first);
+  EXPECT_EQ(got.calls.back().size(), static_cast<std::size_t>(radio.squelch_tail_ms) * 22050 / 1000)
+      << "the squelch tail comes last";
+  radio.seed += 1;
+  EXPECT_NE(radioFile("c.wav", &radio), first);
+}
+
+// The radio voice on real speech: outside 200 - 4,000 Hz it keeps a sliver of the clean voice's energy.
+TEST(SynthesisExportsBuiltIn, RadioSpeechStaysInTheVoiceBand) {
+  Talvox_Shutdown();
+  ASSERT_EQ(Talvox_InitPhonemizerFromResource(1003, 1004), TALVOX_OK);
+  const uint64_t handle = Talvox_LoadEmbeddedModel(1001, 22050);
+  ASSERT_NE(handle, 0U);
+  const char* text =
+      "Speedbird two one, wind two seven zero at one five, runway two seven left, cleared to land.";
+  Received clean;
+  Received radio;
+  const TalvoxRadioParams params = Talvox_RadioDefaultParams();
+  ASSERT_EQ(Talvox_TextToStream(handle, text, 0, 0.0F, 1.0F, 0.0F, nullptr, &Received::collect, &clean), 0);
+  ASSERT_EQ(Talvox_TextToStream(handle, text, 0, 0.0F, 1.0F, 0.0F, &params, &Received::collect, &radio), 0);
+  Talvox_Shutdown();
+  const std::vector<int16_t> c = clean.joined();
+  const std::vector<int16_t> r = radio.joined();
+  using talvox::testing::bandEnergy;
+  using talvox::testing::decibels;
+  const double below = decibels(bandEnergy(std::span<const int16_t>(r), 22050, 0, 200) /
+                                bandEnergy(std::span<const int16_t>(c), 22050, 0, 200));
+  const double above = decibels(bandEnergy(std::span<const int16_t>(r), 22050, 4000, 11025) /
+                                bandEnergy(std::span<const int16_t>(c), 22050, 4000, 11025));
+  const double inside = decibels(bandEnergy(std::span<const int16_t>(r), 22050, 300, 3400) /
+                                 bandEnergy(std::span<const int16_t>(c), 22050, 300, 3400));
+  std::printf("radio vs clean: below 200 Hz %.1f dB, above 4 kHz %.1f dB, 300-3400 Hz %.1f dB\n", below,
+              above, inside);
+  EXPECT_LE(below, -24.0);
+  EXPECT_LE(above, -24.0);
+  EXPECT_GT(inside, -10.0) << "the voice itself comes through";
 }
 
 // The built-in lexicon, configuration and model of each voice together.

@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "debug_log.h"
+#include "library_state.h"
+#include "resources.h"
 #include "support/stand_in_voices.h"
+#include "synthesis_phonemes.h"
 #include "wav_test_util.h"
 #include "wav_writer.h"
 
@@ -70,11 +78,11 @@ class FakePhonemes : public PhonemeIdSource {
 
   bool available() override { return present; }
 
-  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
+  std::optional<PhraseIds> phraseIds(const std::string& phrase, const VoiceIds* /*own*/) override {
     asked.push_back(phrase);
     if (beforePhrase) beforePhrase(phrase);
     if (!present) return std::nullopt;
-    return idsFor(phrase);
+    return PhraseIds{idsFor(phrase)};
   }
 
   [[nodiscard]] std::vector<std::int64_t> idsFor(const std::string& phrase) const {
@@ -106,7 +114,7 @@ class SynthesisFlow : public ::testing::Test {
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
   int text(const char* t, const std::string& file, std::uint64_t handle = 0) {
-    return SynthesizeText(engine_, phonemes_, handle == 0 ? handle_ : handle, t, 7, scales_, file.c_str());
+    return SynthesizeText(engine_, phonemes_, {handle == 0 ? handle_ : handle, t, 7, scales_}, file.c_str());
   }
 
   // The samples one model run gives for a phrase, as they appear in a file.
@@ -160,12 +168,12 @@ TEST_F(SynthesisFlow, ArgumentAndStateErrorsInTheirOrder) {
   EXPECT_EQ(text("...", file), TALVOX_NO_AUDIO);
   EXPECT_EQ(capture.text(), "[Talvox] No phrases to synthesize.\n[Talvox] No phrases to synthesize.\n");
   EXPECT_EQ(text("Hello", file, 999), TALVOX_UNKNOWN_HANDLE);
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, nullptr, 0, scales_, file.c_str()),
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {handle_, nullptr, 0, scales_}, file.c_str()),
             TALVOX_BAD_ARGUMENT);
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, handle_, "Hello", 0, scales_, nullptr), TALVOX_BAD_ARGUMENT);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {handle_, "Hello", 0, scales_}, nullptr), TALVOX_BAD_ARGUMENT);
   // The phonemizer is checked before anything else, even null arguments.
   phonemes_.present = false;
-  EXPECT_EQ(SynthesizeText(engine_, phonemes_, 999, nullptr, 0, scales_, nullptr), TALVOX_NO_PHONEMIZER);
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {999, nullptr, 0, scales_}, nullptr), TALVOX_NO_PHONEMIZER);
   EXPECT_NE(capture.text().find("[Talvox] Phonemizer not initialized.\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(file));
 }
@@ -270,6 +278,139 @@ TEST_F(SynthesisFlow, UnloadedMidwayTheRunningCallFinishes) {
   EXPECT_EQ(text("One.", file), TALVOX_UNKNOWN_HANDLE);
 }
 
+// Audio as it is made ---------------------------------------------------------------------------
+
+struct Delivered {
+  std::vector<std::vector<float>> blocks;
+  std::vector<bool> tails;
+  std::size_t stopAfter = SIZE_MAX;
+  AudioSink sink() {
+    return [this](const AudioBlock& b) {
+      blocks.emplace_back(b.samples.begin(), b.samples.end());
+      tails.push_back(b.squelchTail);
+      return blocks.size() < stopAfter;
+    };
+  }
+  [[nodiscard]] std::vector<std::int16_t> joinedPcm() const {
+    std::vector<std::int16_t> pcm;
+    for (const auto& b : blocks) {
+      for (float s : b) pcm.push_back(sampleToPcm16(s));
+    }
+    return pcm;
+  }
+};
+
+TEST_F(SynthesisFlow, EachPhraseGoesOnWithItsPauseAndTheBlocksAreTheFile) {
+  const char* said = "Hi. Bye. Again";
+  Delivered got;
+  const SpeechResult r = speakText(engine_, phonemes_, {handle_, said, 7, scales_}, got.sink());
+  ASSERT_EQ(r.code, 0);
+  EXPECT_FALSE(r.stopped);
+  ASSERT_EQ(got.blocks.size(), 3U) << "one block per phrase, in the order of the text";
+  for (const char* phrase : {"Hi.", "Bye."}) {
+    const std::vector<std::int16_t> pcm = phrasePcm(phrase);
+    const auto& block = got.blocks[phrase[0] == 'H' ? 0 : 1];
+    ASSERT_EQ(block.size(), pcm.size() + 7717) << phrase;
+    EXPECT_TRUE(std::all_of(block.end() - 7717, block.end(), [](float s) { return s == 0.0F; }));
+  }
+  EXPECT_EQ(got.blocks[2].size(), phrasePcm("Again").size()) << "no pause after the last phrase";
+  const std::string file = path("same.wav");
+  ASSERT_EQ(text(said, file), 0);
+  EXPECT_EQ(readWav(file).samples(), got.joinedPcm());
+}
+
+TEST_F(SynthesisFlow, TheSinkStopsTheRestAndAFailureComesAfterWhatWasDelivered) {
+  Delivered stopped;
+  stopped.stopAfter = 1;
+  const SpeechResult r =
+      speakText(engine_, phonemes_, {handle_, "One. Two. Three.", 7, scales_}, stopped.sink());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(stopped.blocks.size(), 1U);
+  EXPECT_EQ(phonemes_.asked, std::vector<std::string>{"One."}) << "the rest is not even phonemized";
+
+  phonemes_.overrides["Bye."] = {1, 0, 5000, 0, 2};
+  Delivered failed;
+  EXPECT_EQ(speakText(engine_, phonemes_, {handle_, "Hi. Bye. Again.", 7, scales_}, failed.sink()).code,
+            TALVOX_RUNTIME_ERROR);
+  EXPECT_EQ(failed.blocks.size(), 1U);
+}
+
+TEST_F(SynthesisFlow, RadioBlocksAreTheRadioFileAndEndWithTheTail) {
+  const RadioSettings radio;
+  const char* text = "Hi. Bye.";
+  Delivered got;
+  ASSERT_EQ(speakText(engine_, phonemes_, {handle_, text, 7, scales_, &radio}, got.sink()).code, 0);
+  ASSERT_EQ(got.blocks.size(), 3U);
+  EXPECT_EQ(got.tails, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(got.blocks[2].size(), static_cast<std::size_t>(radio.squelchTailMs) * 22050 / 1000);
+  const std::string file = path("radio.wav");
+  ASSERT_EQ(SynthesizeText(engine_, phonemes_, {handle_, text, 7, scales_, &radio}, file.c_str()), 0);
+  EXPECT_EQ(readWav(file).samples(), got.joinedPcm());
+  EXPECT_NE(readWav(file).samples().size(), phrasePcm("Hi.").size() + 7717 + phrasePcm("Bye.").size());
+
+  RadioSettings bad;
+  bad.compression = 2.0F;
+  EXPECT_EQ(SynthesizeText(engine_, phonemes_, {handle_, text, 7, scales_, &bad}, file.c_str()),
+            TALVOX_BAD_ARGUMENT);
+}
+
+// The library's phonemizer as the core reads it: the given configuration's map, the voice's own only
+// when the phonemizer has none.
+TEST(LibraryPhonemesTest, TheGivenConfigurationWinsAndTheVoicesOwnFillsIn) {
+  const auto own = builtInVoiceIds(kVoiceAmerican);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->configuration, kConfigAmerican);
+  EXPECT_EQ(builtInVoiceIds(9999), nullptr);
+
+  LibraryPhonemes phonemes;
+  shutdownPhonemizer();
+  EXPECT_FALSE(phonemes.available());
+  EXPECT_FALSE(phonemes.phraseIds("hello", own.get()).has_value());
+
+  {
+    std::lock_guard lock(phonemizerLock);
+    phonemizer = std::make_unique<Phonemizer>();  // as eSpeak mode without an initialisation leaves it
+  }
+  DebugCapture quiet;
+  auto empty = phonemes.phraseIds("hello", own.get());
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->source, IdMapSource::voice);
+  EXPECT_GT(empty->ids.size(), 3U) << "the voice's map knows the letters";
+  const auto none = phonemes.phraseIds("hello", nullptr);
+  EXPECT_EQ(none->source, IdMapSource::givenConfiguration);
+  EXPECT_EQ(none->ids, (std::vector<std::int64_t>{1, 0, 2})) << "no map anywhere: framing only";
+
+  // A given configuration whose map differs from the voice's own is still the one used.
+  {
+    std::lock_guard lock(phonemizerLock);
+    ASSERT_TRUE(
+        phonemizer->ParsePhonemeIdMap(R"({"phoneme_id_map": {"^": [7], "_": [8], "$": [9], "h": [50]}})"));
+  }
+  const auto given = phonemes.phraseIds("hello", own.get());
+  EXPECT_EQ(given->source, IdMapSource::givenConfiguration);
+  EXPECT_EQ(given->ids.front(), 7);
+  EXPECT_EQ(given->ids.back(), 9);
+  shutdownPhonemizer();
+}
+
+TEST(VoiceIdsTest, AModelFilesConfigurationBesideIt) {
+  const fs::path dir = fs::temp_directory_path() / "talvox_voice_ids_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string model = testing::utf8Of(dir / "v\xc3\xb6ice.onnx");
+  EXPECT_EQ(voiceIdsBeside(model.c_str()), nullptr);
+  std::ofstream(testing::pathFromUtf8(model + ".json"))
+      << R"({"audio": {}, "phoneme_id_map": {"_": [5], "^": [6], "$": [7], "a": [14]}})";
+  const auto ids = voiceIdsBeside(model.c_str());
+  ASSERT_NE(ids, nullptr);
+  EXPECT_EQ(ids->configuration, 0);
+  EXPECT_EQ(ids->idsOf("a"), (std::vector<std::int64_t>{6, 5, 14, 5, 7}));
+  std::ofstream(testing::pathFromUtf8(model + ".json")) << R"({"phoneme_id_map": {}})";
+  EXPECT_EQ(voiceIdsBeside(model.c_str()), nullptr) << "a map without entries is no map";
+  fs::remove_all(dir);
+}
+
 // Several threads synthesizing, loading and unloading at once; run under ThreadSanitizer too.
 TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
   SynthesisEngine engine(noProvider(), testing::standInVoices);
@@ -285,10 +426,10 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
     FakePhonemes phonemes;
     const std::string file = (dir / ("t" + std::to_string(t) + ".wav")).string();
     for (int i = 0; i < 5; ++i) {
-      const int a = SynthesizeText(engine, phonemes, shared, "Tower. Cleared to land", t, {}, file.c_str());
+      const int a = SynthesizeText(engine, phonemes, {shared, "Tower. Cleared to land", t, {}}, file.c_str());
       if (a != 0) ++unexpected;
       // A model another thread may unload at any moment: either it works or it is unknown.
-      const int b = SynthesizeText(engine, phonemes, churn.load(), "Roger.", t, {}, file.c_str());
+      const int b = SynthesizeText(engine, phonemes, {churn.load(), "Roger.", t, {}}, file.c_str());
       if (b != 0 && b != TALVOX_UNKNOWN_HANDLE) ++unexpected;
     }
   };

@@ -3,13 +3,17 @@
 // library. The command-line program gives other forms for some words, so the library it is. Each
 // entry is rewritten into the trained voices' phoneme spelling (src/phoneme_dialect.h).
 //
-//   talvox_make_lexicon --voice en-us --words LIST --supplement LIST --output FILE
+//   talvox_make_lexicon --config VOICE.onnx.json [--config ...] --words LIST --supplement LIST --output FILE
+//
+// The eSpeak NG voice is the one the voices were trained with, their configurations' "espeak"."voice"
+// (all must name the same); --voice names one instead.
 //
 // The output is rebuilt only when its inputs change: a key over the word lists, the voice, the
 // eSpeak NG version and its English dictionary is kept beside it, and a matching key leaves the
 // file untouched (so nothing that embeds it is rebuilt either).
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,16 +29,18 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "phoneme_dialect.h"
 
 namespace {
 
 // Changing how entries are made must change the key.
-constexpr std::string_view kFormat = "talvox-lexicon 3";
+constexpr std::string_view kFormat = "talvox-lexicon 4";
 
 struct Options {
   std::string voice, words, supplement, output;
+  std::vector<std::string> configs;
 };
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -61,19 +67,52 @@ std::uint64_t fnv1a(std::uint64_t h, std::string_view bytes) {
   return h;
 }
 
+// Between phonemes, so that the empty ones show (talvox::joinPhonemes).
+constexpr char kSeparator = '_';
+
 // The IPA of one word or phrase: eSpeak hands back one clause per call.
 std::string phonemize(const std::string& text) {
   std::string ipa;
   const void* cursor = text.c_str();
   while (cursor != nullptr) {
-    const char* clause = espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+    const char* clause =
+        espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, espeakPHONEMES_IPA | (kSeparator << 8));
     if (clause == nullptr) break;
-    const std::string part = trim(clause);
+    const std::string part = trim(talvox::joinPhonemes(clause, kSeparator));
     if (part.empty()) continue;
     if (!ipa.empty()) ipa += ' ';
     ipa += part;
   }
   return ipa;
+}
+
+// The eSpeak NG voice that every configuration names; nullopt (and why, on standard error) otherwise.
+std::optional<std::string> configurationsVoice(const std::vector<std::string>& configs) {
+  std::optional<std::string> voice;
+  std::string first;
+  for (const std::string& path : configs) {
+    const auto text = readFile(path);
+    const nlohmann::json json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    const nlohmann::json* named = nullptr;
+    if (json.is_object() && json.contains("espeak") && json["espeak"].is_object() &&
+        json["espeak"].contains("voice") && json["espeak"]["voice"].is_string()) {
+      named = &json["espeak"]["voice"];
+    }
+    if (named == nullptr || named->get<std::string>().empty()) {
+      std::cerr << "talvox_make_lexicon: " << path << " names no \"espeak\".\"voice\"\n";
+      return std::nullopt;
+    }
+    const std::string name = named->get<std::string>();
+    if (voice && *voice != name) {
+      std::cerr << "talvox_make_lexicon: the configurations disagree on the eSpeak NG voice: " << first
+                << " names " << *voice << ", " << path << " names " << name
+                << "; pair the lexicon with voices of one notation, or give --voice\n";
+      return std::nullopt;
+    }
+    voice = name;
+    if (first.empty()) first = path;
+  }
+  return voice;
 }
 
 void putU16(std::string& out, std::size_t v) {
@@ -86,13 +125,25 @@ int run(int argc, char** argv) {
   CLI::App app{
       "Builds a binary lexicon from a word list and the supplementary list with eSpeak NG's library.",
       "talvox_make_lexicon"};
-  app.add_option("--voice", options.voice, "The eSpeak NG voice")->required();
+  app.add_option("--config", options.configs,
+                 "A voice configuration the lexicon is for; its \"espeak\".\"voice\" is the eSpeak NG voice")
+      ->check(CLI::ExistingFile);
+  app.add_option("--voice", options.voice, "The eSpeak NG voice, in place of the configurations'");
   app.add_option("--words", options.words, "The word list")->required()->check(CLI::ExistingFile);
   app.add_option("--supplement", options.supplement, "The supplementary word list")
       ->required()
       ->check(CLI::ExistingFile);
   app.add_option("--output", options.output, "The lexicon to write")->required();
   CLI11_PARSE(app, argc, argv);
+  if (options.voice.empty()) {
+    if (options.configs.empty()) {
+      std::cerr << "talvox_make_lexicon: give --config (or --voice)\n";
+      return 2;
+    }
+    const auto voice = configurationsVoice(options.configs);
+    if (!voice) return 1;
+    options.voice = *voice;
+  }
   const auto words = readFile(options.words);
   const auto supplement = readFile(options.supplement);
   if (!words || !supplement) {
@@ -136,20 +187,61 @@ int run(int argc, char** argv) {
   std::istringstream extra(*supplement);
   for (std::string line; std::getline(extra, line);) {
     line = trim(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
-    // "word" alone, or "word<TAB>what to say for it" where the spelling misleads eSpeak.
+    if (line.empty() || line[0] == '@') continue;
+    // "word" alone, or "word<TAB>what to say for it" where the spelling misleads eSpeak. A word is
+    // read in lower case: "JetBlue" as one name, not as "Jet Blue".
     const auto tab = line.find('\t');
-    const std::string word = lowerAscii(trim(line.substr(0, tab)));
-    const std::string spoken = tab == std::string::npos ? word : trim(line.substr(tab + 1));
-    sources.insert_or_assign(word, spoken);
+    const std::string written = trim(line.substr(0, tab));
+    const std::string spoken = tab == std::string::npos ? lowerAscii(written) : trim(line.substr(tab + 1));
+    if (written.find(' ') != std::string::npos) {
+      // A name of several words ("Sun Country"): each word that no list has read yet.
+      std::istringstream parts(written);
+      for (std::string part; parts >> part;) sources.emplace(lowerAscii(part), lowerAscii(part));
+    } else {
+      sources.insert_or_assign(lowerAscii(written), spoken);
+    }
     ++supplementCount;
+  }
+
+  // Words and pairs read by their place in a clause ("@ to", "@ of the"): the readings eSpeak gives
+  // them between two words, before a consonant ("|c") and a vowel ("|v"), and last ("|e"), where
+  // those differ from the word read alone (talvox/src/context_rules.h).
+  std::istringstream contextList(*supplement);
+  std::size_t contextCount = 0;
+  const std::string before = phonemize("cats");
+  for (std::string line; std::getline(contextList, line);) {
+    line = trim(line.substr(0, line.find('#')));
+    if (line.size() < 2 || line[0] != '@') continue;
+    // Read as written ("I", the pronoun, is not the letter), kept in lower case.
+    const std::string phrase = trim(line.substr(1));
+    const std::size_t wordCount = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+    const std::string alone = talvox::toVoiceDialect(phonemize(phrase));
+    for (const auto& [suffix, after] :
+         {std::pair<std::string, std::string>{"c", "dogs"}, {"v", "owls"}, {"e", ""}}) {
+      std::istringstream parts(phonemize("cats " + phrase + (after.empty() ? "" : " " + after)));
+      std::vector<std::string> tokens;
+      for (std::string t; parts >> t;) tokens.push_back(t);
+      const std::size_t middle = tokens.size() - 1 - (after.empty() ? 0 : 1);
+      if (tokens.size() < 2 || tokens.front() != before || middle < 1) continue;
+      // A pair is kept only where eSpeak runs it into one word ("ɒvðə").
+      if (wordCount > 1 && middle != 1) continue;
+      std::string reading;
+      for (std::size_t i = 1; i <= middle; ++i) reading += (i > 1 ? " " : "") + tokens[i];
+      reading = talvox::toVoiceDialect(reading);
+      if (wordCount == 1 && reading == alone) continue;
+      sources.insert_or_assign(lowerAscii(phrase) + "|" + suffix, "[[" + reading + "]]");
+      ++contextCount;
+    }
   }
 
   std::string entries;
   std::uint32_t count = 0;
   std::size_t silent = 0;
   for (const auto& [word, spoken] : sources) {
-    const std::string ipa = talvox::toVoiceDialect(phonemize(spoken));
+    // "[[...]]": a reading made above, already IPA.
+    const bool made = spoken.starts_with("[[") && spoken.ends_with("]]");
+    const std::string ipa =
+        made ? spoken.substr(2, spoken.size() - 4) : talvox::toVoiceDialect(phonemize(spoken));
     if (ipa.empty() || word.size() > 0xFFFF || ipa.size() > 0xFFFF) {
       ++silent;
       continue;
@@ -178,8 +270,11 @@ int run(int argc, char** argv) {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "%s: %u entries (%zu from the supplementary list, %zu words without phonemes), %.1f MB, %.1f s\n",
-      name.c_str(), count, supplementCount, silent, static_cast<double>(file.size()) / 1e6, seconds);
+      "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu words without "
+      "phonemes), %.1f MB, "
+      "%.1f s\n",
+      name.c_str(), count, supplementCount, contextCount, silent, static_cast<double>(file.size()) / 1e6,
+      seconds);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // Speaks a text into a WAV file with one of the built-in voices, through the library's exports.
 //   talvox_speak [--voice 1001|1002|1007] [--speaker N] [--noise-scale X] [--length-scale X]
-//                [--noise-w X] OUT.wav TEXT...
+//                [--noise-w X] [--radio] [--radio-seed N] OUT.wav TEXT...
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -34,6 +34,8 @@ int speak(int argc, char** argv) {
   std::optional<float> noiseScale;
   std::optional<float> lengthScale;
   std::optional<float> noiseW;
+  bool radio = false;
+  std::optional<uint32_t> radioSeed;
   std::string out;
   std::vector<std::string> words;
   CLI::App app{
@@ -48,6 +50,8 @@ int speak(int argc, char** argv) {
   app.add_option("--noise-scale", noiseScale, "Default: the voice configuration's");
   app.add_option("--length-scale", lengthScale, "Default: the voice configuration's");
   app.add_option("--noise-w", noiseW, "Default: the voice configuration's");
+  app.add_flag("--radio", radio, "Sound like VHF airband radio (the library's default radio parameters)");
+  app.add_option("--radio-seed", radioSeed, "The radio's noise seed (implies --radio)");
   app.add_option("out", out, "The WAV file to write")->required();
   app.add_option("text", words, "The text to speak")->required();
   CLI11_PARSE(app, argc, argv);
@@ -64,16 +68,22 @@ int speak(int argc, char** argv) {
     std::fprintf(stderr, "talvox_speak: voice model %d did not load\n", voice->model);
     return 1;
   }
-  const int32_t code = Talvox_TextToFile(
-      handle, text.c_str(), speaker, noiseScale.value_or(voice->noiseScale),
-      lengthScale.value_or(voice->lengthScale), noiseW.value_or(voice->noiseW), out.c_str());
+  const float ns = noiseScale.value_or(voice->noiseScale);
+  const float ls = lengthScale.value_or(voice->lengthScale);
+  const float nw = noiseW.value_or(voice->noiseW);
+  TalvoxRadioParams params = Talvox_RadioDefaultParams();
+  if (radioSeed) params.seed = *radioSeed;
+  const bool overRadio = radio || radioSeed.has_value();
+  const int32_t code =
+      overRadio ? Talvox_TextToRadioFile(handle, text.c_str(), speaker, ns, ls, nw, &params, out.c_str())
+                : Talvox_TextToFile(handle, text.c_str(), speaker, ns, ls, nw, out.c_str());
   Talvox_Shutdown();
   if (code != TALVOX_OK) {
     std::fprintf(stderr, "talvox_speak: synthesis failed with code %d\n", code);
     return 1;
   }
-  std::printf("talvox_speak: wrote %s (voice %d: %s, speaker %d)\n", out.c_str(), voice->model, voice->name,
-              speaker);
+  std::printf("talvox_speak: wrote %s (voice %d: %s, speaker %d%s)\n", out.c_str(), voice->model, voice->name,
+              speaker, overRadio ? (", radio seed " + std::to_string(params.seed)).c_str() : "");
   return 0;
 }
 

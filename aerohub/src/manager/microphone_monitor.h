@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "input/key_state_source.h"
+#include "manager/client_registry.h"
 #include "manager/shared_state.h"
-#include "ws/client_registry.h"
 
 namespace aerohub {
 

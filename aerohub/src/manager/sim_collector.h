@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "manager/ai_requests.h"
-#include "manager/facility_request.h"
+#include "manager/client_registry.h"
+#include "manager/facility_harvest.h"
 #include "manager/shared_state.h"
+#include "sim_types/airport_output.h"
 #include "simconnect/notification.h"
 #include "simconnect/sim_connect.h"
-#include "utils/airport_output.h"
-#include "ws/client_registry.h"
 
 namespace aerohub {
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "config/logger.h"
+#include "ws/command_words.h"
 
 namespace aerohub {
 namespace {
@@ -12,8 +13,13 @@ constexpr const char* kLogModule = "aerohub::manager::util_monitor";
 constexpr auto kIdleSleep = std::chrono::milliseconds(500);
 
 // Texts of other commands that reach the monitor only by mistake; they are completed unread.
-constexpr std::array<std::string_view, 7> kIgnoredPrefixes = {
-    "ping", "GetData", "KeyBindReload", "Quit", "SetFrequency", "LoadFacilitiesData", "GetFacilitiesData"};
+constexpr std::array<std::string_view, 7> kIgnoredPrefixes = {command_words::kPing,
+                                                              command_words::kGetData,
+                                                              command_words::kKeyBindReload,
+                                                              command_words::kQuit,
+                                                              command_words::kSetFrequency,
+                                                              command_words::kLoadFacilitiesData,
+                                                              command_words::kGetFacilitiesData};
 
 bool ignored(std::string_view text) {
   for (auto prefix : kIgnoredPrefixes) {

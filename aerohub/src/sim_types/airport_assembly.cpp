@@ -4,8 +4,8 @@
 
 #include "config/logger.h"
 #include "sim_types/airport_json.h"
+#include "sim_types/airport_output.h"
 #include "sim_types/taxi_paths.h"
-#include "utils/airport_output.h"
 #include "utils/duration_text.h"
 
 namespace aerohub {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sim_types/airport_collector.h"
-#include "utils/airport_output.h"
+#include "sim_types/airport_output.h"
 #include "utils/result.h"
 
 namespace aerohub {

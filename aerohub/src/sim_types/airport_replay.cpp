@@ -9,8 +9,8 @@
 #include "sim_types/airport_assembly.h"
 #include "sim_types/airport_collector.h"
 #include "sim_types/airport_collector_ai.h"
+#include "sim_types/airport_output.h"
 #include "sim_types/traffic_assembly.h"
-#include "utils/airport_output.h"
 
 namespace aerohub {
 namespace {

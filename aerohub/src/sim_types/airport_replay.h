@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utils/airport_output.h"
+#include "sim_types/airport_output.h"
 #include "utils/result.h"
 
 namespace aerohub {

@@ -1,7 +1,7 @@
 #include "sim_types/traffic_assembly.h"
 
 #include "sim_types/airport_json.h"
-#include "utils/airport_output.h"
+#include "sim_types/airport_output.h"
 
 namespace aerohub {
 std::string buildTrafficJson(const JSONCollectorAI& collection) {

@@ -15,12 +15,12 @@
 #include "sim_types/airport_assembly.h"
 #include "sim_types/airport_collector.h"
 #include "sim_types/airport_collector_ai.h"
+#include "sim_types/airport_output.h"
 #include "sim_types/airport_replay.h"
 #include "sim_types/traffic_assembly.h"
 #include "support/harvest_helpers.h"
 #include "support/log_capture.h"
 #include "synthetic_airport.h"
-#include "utils/airport_output.h"
 #include "utils/duration_text.h"
 
 namespace aerohub {
@@ -79,8 +79,10 @@ class AirportFilesTest : public ::testing::Test {
     return profile / "AppData/LocalLow/Halvern/Corvane/";
   }
 
-  fs::path output() const { return root_ / "home/AppData/LocalLow/Halvern/Corvane/GeneratedAirports"; }
-  fs::path editor() const { return root_ / "Editor/StreamingAirports"; }
+  [[nodiscard]] fs::path output() const {
+    return root_ / "home/AppData/LocalLow/Halvern/Corvane/GeneratedAirports";
+  }
+  [[nodiscard]] fs::path editor() const { return root_ / "Editor/StreamingAirports"; }
   void putAirportDump(const std::string& icao, const std::string& text) {
     writeFile(editor() / "DebugAirports" / (icao + "_raw.json"), text);
   }

@@ -264,6 +264,8 @@ TEST(AirportObjectTest, KeysOfBothFilesAndTheAreaCodeFallback) {
 TEST(TrafficReductionTest, KeepsWhatTrafficNeeds) {
   JSONCollector c = testing::syntheticAirport(24);
   c.airport->num_taxi_points = 77;
+  c.airport->num_taxi_paths = 66;
+  c.pavment_state = 4;
   c.runways[0].primary_overrun = {30.0F, 40.0F, 1};
   const JSONCollector copy = c;
   const JSONCollectorAI t = reduceCollection(c);
@@ -279,6 +281,12 @@ TEST(TrafficReductionTest, KeepsWhatTrafficNeeds) {
   EXPECT_EQ(t.stars, copy.stars);
   EXPECT_EQ(t.frequencies, copy.frequencies);
   EXPECT_EQ(t.starts, copy.starts);
+  // What traffic leaves out is cleared, so a traffic collection equals its own JSON read back.
+  EXPECT_EQ(t.airport->num_taxi_points, 0);
+  EXPECT_EQ(t.airport->num_taxi_paths, 0);
+  EXPECT_TRUE(t.gates.empty() && t.taxi_paths.empty() && t.taxi_names.empty() && t.taxi_points.empty());
+  EXPECT_EQ(t.pavment_state, 0);
+  EXPECT_EQ(readTrafficCollectorJson(writeTrafficCollectorJson(t)).value(), t);
   // Pavement values present in the collection are written as they are.
   const auto traffic = parseOrdered(buildTrafficJson(t));
   EXPECT_EQ(traffic["runways"][0]["overrunLength"], 30.0);

@@ -92,8 +92,6 @@ TEST(CollectorJsonTest, RecordKeysInTheirOrder) {
             (Keys{"runway_number", "runway_designator", "n_approach_legs", "legs"}));
   EXPECT_EQ(recordKeys<SidData>(), kProcedureKeys);
   EXPECT_EQ(recordKeys<StarData>(), kProcedureKeys);
-  EXPECT_EQ(recordKeys<AIFacilityData>(), (Keys{"latitude", "longitude", "altitude", "num_runways",
-                                                "num_starts", "name64", "icao", "region", "magvar"}));
 }
 
 TEST(CollectorJsonTest, CollectionKeysAndValues) {
@@ -110,6 +108,8 @@ TEST(CollectorJsonTest, CollectionKeysAndValues) {
   EXPECT_EQ(keysOf(traffic),
             (Keys{"airport", "runways", "approaches", "sids", "stars", "frequencies", "starts"}));
   EXPECT_EQ(traffic["airport"]["icao"], "KSYN");
+  EXPECT_EQ(keysOf(traffic["airport"]), (Keys{"latitude", "longitude", "altitude", "num_runways",
+                                              "num_starts", "name64", "icao", "region", "magvar"}));
 }
 
 TEST(CollectorJsonTest, ExactTextOfOneRecord) {

@@ -1,6 +1,6 @@
 // Airport harvests through the collector: the two definitions, the request step and the end of a
 // reply, against the simulator stand-in running in this process.
-#include "manager/facility_request.h"
+#include "manager/facility_harvest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "sim_types/airport_output.h"
 #include "sim_types/airport_replay.h"
 #include "support/harvest_helpers.h"
 #include "support/sim_and_bridge.h"
-#include "utils/airport_output.h"
 
 namespace aerohub {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "collector/sim_host_helpers.h"
-#include "manager/facility_request.h"
+#include "manager/facility_harvest.h"
 #include "sim_types/airplane_data.h"
 #include "support/log_capture.h"
 

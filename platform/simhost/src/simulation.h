@@ -1,5 +1,8 @@
 // The simulator's request handling: per-client definitions, event mappings, notification groups and
-// requests, answered from the world. Runs on the host thread only; knows nothing of sockets.
+// requests, answered from the world. Runs on the host thread only; knows nothing of sockets. The
+// clients and the dispatch are in simulation.cpp, each family of requests in a file of its own
+// beside the module it uses (data_requests, facility_requests, event_requests, object_requests,
+// livery_requests).
 #ifndef SIMHOST_SIMULATION_H
 #define SIMHOST_SIMULATION_H
 
@@ -103,25 +106,40 @@ class Simulation {
     std::uint32_t index = 0xFFFFFFFFu;
   };
   static Outcome malformed() { return {1, 0xFFFFFFFFu}; }  // SIMCONNECT_EXCEPTION_ERROR, no index
+  // Every argument was there and nothing followed.
+  static bool complete(const simconnect::wire::Reader& in) { return in.ok() && in.atEnd(); }
+
+  // Explicit limits, so one client cannot grow the host without bound.
+  static constexpr std::size_t kMaxDefinitionsPerClient = 10000;
+  static constexpr std::size_t kMaxDatumsPerDefinition = 1000;
+  static constexpr std::size_t kMaxFacilityPathsPerDefinition = 20000;
+  static constexpr std::size_t kMaxRequestsPerClient = 10000;
+  static constexpr std::size_t kMaxObjects = 10000;
+  static constexpr std::size_t kMaxQueuedFacilityReplies = 64;
   using Args = std::vector<std::pair<std::string, std::string>>;
 
   Outcome dispatch(Client& client, std::uint32_t op, simconnect::wire::Reader& in, Args& args);
+  // data_requests.cpp
   Outcome addToDataDefinition(Client& client, simconnect::wire::Reader& in, Args& args);
   Outcome requestData(Client& client, simconnect::wire::Reader& in, Args& args);
   Outcome setData(Client& client, simconnect::wire::Reader& in, Args& args);
+  // Sends the request's message when its values call for one; false when the request is finished.
+  bool answer(Client& client, DataRequest& request, bool periodic);
+  // facility_requests.cpp
   Outcome addToFacilityDefinition(Client& client, simconnect::wire::Reader& in, Args& args);
   Outcome requestFacilityData(Client& client, simconnect::wire::Reader& in, Args& args);
+  // event_requests.cpp
   Outcome mapEvent(Client& client, simconnect::wire::Reader& in, Args& args);
   Outcome transmitEvent(Client& client, simconnect::wire::Reader& in, Args& args);
   Outcome addToGroup(Client& client, simconnect::wire::Reader& in, Args& args);
+  void notifySubscribers(const std::string& eventName, std::uint32_t data);
+  // object_requests.cpp
   Outcome createObject(Client& client, std::uint32_t op, simconnect::wire::Reader& in, Args& args);
   Outcome releaseControl(Client& client, simconnect::wire::Reader& in, Args& args);
   Outcome removeObject(Client& client, simconnect::wire::Reader& in, Args& args);
+  // livery_requests.cpp
   Outcome enumerateLiveries(Client& client, simconnect::wire::Reader& in, Args& args);
 
-  // Sends the request's message when its values call for one; false when the request is finished.
-  bool answer(Client& client, DataRequest& request, bool periodic);
-  void notifySubscribers(const std::string& eventName, std::uint32_t data);
   void send(Client& client, Message message);
   void publishClients();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -39,6 +40,14 @@ Int saturate(double value) {
   if (value <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
   if (value >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
   return static_cast<Int>(value);
+}
+
+// Shortest text that reads back as the same number; "nan" when there is none.
+template <typename Number>
+std::string numberText(Number value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
 }
 
 // Reads a JSON data file; throws std::runtime_error naming the file when it cannot be read or parsed.

@@ -2,6 +2,7 @@
 #ifndef SIMHOST_UNITS_H
 #define SIMHOST_UNITS_H
 
+#include <cmath>
 #include <string_view>
 
 namespace simhost {
@@ -36,6 +37,12 @@ inline bool isGeneric(const Unit& unit) {
 
 inline double convert(double value, const Unit& from, const Unit& to) {
   return value * from.factor / to.factor;
+}
+
+// An angle in degrees brought into [0, 360).
+inline double wrap360(double degrees) {
+  const double value = std::fmod(degrees, 360.0);
+  return value < 0 ? value + 360.0 : value;
 }
 
 }  // namespace simhost

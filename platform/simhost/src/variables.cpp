@@ -4,6 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
 
 #include "text_util.h"
 
@@ -181,6 +185,19 @@ std::optional<VariableRef> parseVariable(std::string_view text) {
   if (index < 1 || index > info->maxIndex) return std::nullopt;
   ref.index = index;
   return ref;
+}
+
+const VariableRef& knownVariable(std::string_view name) {
+  static std::mutex mutex;
+  static std::map<std::string, VariableRef, std::less<>> cache;
+  std::lock_guard lock(mutex);
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    auto parsed = parseVariable(name);
+    if (!parsed) throw std::logic_error("unknown variable " + std::string(name));
+    it = cache.emplace(std::string(name), *parsed).first;
+  }
+  return it->second;
 }
 
 }  // namespace simhost

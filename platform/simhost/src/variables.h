@@ -67,6 +67,9 @@ struct VariableRef {
 // Parses "NAME", "NAME:INDEX" or "L:NAME" without regard to case; nothing for an unknown variable or
 // an index outside its range.
 std::optional<VariableRef> parseVariable(std::string_view text);
+// A variable the host names itself ("PLANE LATITUDE"), parsed once; throws std::logic_error for a
+// name the table does not have. Safe from any thread.
+const VariableRef& knownVariable(std::string_view name);
 const VariableInfo* findVariable(std::string_view name);
 // The unit a value of the variable is read or written in: the asked one, or the variable's own for
 // nullptr ("") and the dimensionless units; nullptr when the asked unit measures something else.

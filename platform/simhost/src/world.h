@@ -1,5 +1,6 @@
 // The simulated world: the clock, the weather, the user's aircraft flying its scenario, the AI
-// objects, and every variable of every object with its unit conversions.
+// objects, and every variable of every object with its unit conversions. Objects, airports and
+// terrain are in world.cpp, variable access in world_variables.cpp, motion in world_motion.cpp.
 #ifndef SIMHOST_WORLD_H
 #define SIMHOST_WORLD_H
 

@@ -7,7 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from normalize import normalize  # noqa: E402
-from run import errors, read_sentences  # noqa: E402
+from scoring import read_sentences  # noqa: E402
 
 # (said in words, as a recogniser may write it): the same tokens.
 SAME = [
@@ -67,15 +67,6 @@ class NormalizeTest(unittest.TestCase):
             with self.subTest(sentence=sid):
                 self.assertRegex(reference, r"^[a-z' ]+$")
                 self.assertNotIn("fl", reference.split())
-
-
-class ErrorsTest(unittest.TestCase):
-    def test_alignment(self):
-        ref = "a b c d".split()
-        for hyp, expected in [("a b c d", (0, 0, 0)), ("a x c d", (1, 0, 0)), ("a c d", (0, 1, 0)),
-                              ("a b y c d", (0, 0, 1)), ("", (0, 4, 0)), ("b c d e", (0, 1, 1))]:
-            with self.subTest(hyp=hyp):
-                self.assertEqual(errors(ref, hyp.split()), expected)
 
 
 if __name__ == "__main__":

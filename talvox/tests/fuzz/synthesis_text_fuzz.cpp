@@ -21,8 +21,9 @@ class CorePhonemes : public talvox::PhonemeIdSource {
  public:
   explicit CorePhonemes(talvox::Phonemizer& p) : p_(p) {}
   bool available() override { return true; }
-  std::optional<std::vector<std::int64_t>> phraseIds(const std::string& phrase) override {
-    return p_.PhonemesToIds(p_.PhonemizeText(phrase));
+  std::optional<talvox::PhraseIds> phraseIds(const std::string& phrase,
+                                             const talvox::VoiceIds* /*own*/) override {
+    return talvox::PhraseIds{p_.PhonemesToIds(p_.PhonemizeText(phrase))};
   }
 
  private:
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   CorePhonemes phonemes(setup->phonemizer);
   const int code =
-      talvox::SynthesizeText(setup->engine, phonemes, setup->handle, text.c_str(), 0, {}, "/dev/null");
+      talvox::SynthesizeText(setup->engine, phonemes, {setup->handle, text.c_str(), 0, {}}, "/dev/null");
   if (code != TALVOX_OK && code != TALVOX_NO_AUDIO) std::abort();
   return 0;
 }

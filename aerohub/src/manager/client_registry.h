@@ -48,4 +48,22 @@ class ClientRegistry {
   std::map<std::string, ClientEntry> entries_;
 };
 
+// A client's place in the registry for as long as this lives: a session holds one, so every way out
+// of it, a throw included, takes the client out again.
+class ClientRegistration {
+ public:
+  ClientRegistration(std::shared_ptr<ClientRegistry> registry, ClientEntry entry);
+  ~ClientRegistration();
+  ClientRegistration(const ClientRegistration&) = delete;
+  ClientRegistration& operator=(const ClientRegistration&) = delete;
+  ClientRegistration(ClientRegistration&&) = delete;
+  ClientRegistration& operator=(ClientRegistration&&) = delete;
+
+  [[nodiscard]] const ClientEntry& entry() const { return entry_; }
+
+ private:
+  std::shared_ptr<ClientRegistry> registry_;
+  ClientEntry entry_;
+};
+
 }  // namespace aerohub

@@ -1,4 +1,4 @@
-#include "ws/accept_loop.h"
+#include "net/accept_loop.h"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>

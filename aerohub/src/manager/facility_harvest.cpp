@@ -1,4 +1,4 @@
-#include "manager/facility_request.h"
+#include "manager/facility_harvest.h"
 
 #include <tuple>
 #include <utility>
@@ -6,12 +6,13 @@
 #include "config/logger.h"
 #include "sim_types/airport_assembly.h"
 #include "sim_types/airport_collector_ai.h"
+#include "sim_types/airport_output.h"
 #include "sim_types/facility_definition.h"
 #include "sim_types/traffic_assembly.h"
-#include "utils/airport_output.h"
 
 namespace aerohub {
 namespace {
+// A log target others filter on: fixed, whatever the file is called.
 constexpr const char* kLogModule = "aerohub::manager::facility_request";
 
 using Fields = std::vector<std::string>;

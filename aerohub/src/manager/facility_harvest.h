@@ -22,9 +22,9 @@
 
 #include "manager/facility_requests.h"
 #include "sim_types/airport_collector.h"
+#include "sim_types/airport_output.h"
 #include "simconnect/notification.h"
 #include "simconnect/sim_connect.h"
-#include "utils/airport_output.h"
 #include "utils/result.h"
 
 namespace aerohub {

@@ -1,4 +1,4 @@
-#include "ws/client_registry.h"
+#include "manager/client_registry.h"
 
 namespace aerohub {
 
@@ -30,6 +30,15 @@ std::vector<std::shared_ptr<ClientSender>> ClientRegistry::senders() const {
 
 void ClientRegistry::broadcast(const Payload& text) const {
   for (const auto& sender : senders()) sender->send(text);
+}
+
+ClientRegistration::ClientRegistration(std::shared_ptr<ClientRegistry> registry, ClientEntry entry)
+    : registry_(std::move(registry)), entry_(std::move(entry)) {
+  registry_->add(entry_);
+}
+
+ClientRegistration::~ClientRegistration() {
+  registry_->remove(entry_.id);
 }
 
 }  // namespace aerohub

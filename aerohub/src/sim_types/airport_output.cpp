@@ -1,4 +1,4 @@
-#include "utils/airport_output.h"
+#include "sim_types/airport_output.h"
 
 #include <atomic>
 #include <fstream>
@@ -12,6 +12,7 @@
 namespace aerohub {
 namespace {
 
+// A log target others filter on: fixed, whatever folder holds the file.
 constexpr const char* kLogModule = "aerohub::utils::airport_output";
 constexpr std::size_t kMaxAirportCode = 16;
 constexpr std::size_t kMaxLoggedBytes = 64;

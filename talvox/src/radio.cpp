@@ -1,0 +1,158 @@
+#include "radio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace talvox {
+namespace {
+
+// Chebyshev type I band edges with half a decibel of ripple: far steeper than Butterworth sections of
+// the same count, so speech energy outside the band drops by tens of decibels within a few hundred
+// hertz of the edges.
+constexpr double kRippleDb = 0.5;
+constexpr double kThresholdDb = -30.0;
+constexpr double kAttackSeconds = 0.002;
+constexpr double kReleaseSeconds = 0.080;
+constexpr double kSquelchRms = 0.15;
+constexpr double kSquelchFadeSeconds = 0.003;
+constexpr std::uint64_t kGainStep = 16;
+
+struct Analog {
+  double b2, b1, b0, a2, a1, a0;
+};
+
+// The conjugate pole pair `k` (1-based) of an order-`order` low-pass prototype with its edge at 1.
+struct Pole {
+  double re, im;
+};
+Pole chebyshevPole(std::size_t k, std::size_t order) {
+  const double epsilon = std::sqrt(std::pow(10.0, kRippleDb / 10.0) - 1.0);
+  const double v0 = std::asinh(1.0 / epsilon) / static_cast<double>(order);
+  const double theta = std::numbers::pi * static_cast<double>(2 * k - 1) / (2.0 * static_cast<double>(order));
+  return {-std::sinh(v0) * std::sin(theta), std::cosh(v0) * std::cos(theta)};
+}
+
+template <class Section>
+void bilinear(const Analog& s, double k, Section& out) {
+  const double k2 = k * k;
+  const double a0 = s.a2 * k2 + s.a1 * k + s.a0;
+  out.b0 = (s.b2 * k2 + s.b1 * k + s.b0) / a0;
+  out.b1 = 2.0 * (s.b0 - s.b2 * k2) / a0;
+  out.b2 = (s.b2 * k2 - s.b1 * k + s.b0) / a0;
+  out.a1 = 2.0 * (s.a0 - s.a2 * k2) / a0;
+  out.a2 = (s.a2 * k2 - s.a1 * k + s.a0) / a0;
+}
+
+bool finite(float v) noexcept {
+  return std::isfinite(v);
+}
+
+}  // namespace
+
+bool radioSettingsValid(const RadioSettings& s) noexcept {
+  if (!finite(s.lowCutHz) || !finite(s.highCutHz) || !finite(s.compression) || !finite(s.noiseLevel) ||
+      !finite(s.distortion)) {
+    return false;
+  }
+  return s.lowCutHz > 0.0F && s.highCutHz > s.lowCutHz && s.compression >= 0.0F && s.compression <= 1.0F &&
+         s.distortion >= 0.0F && s.distortion <= 1.0F && s.noiseLevel >= 0.0F && s.noiseLevel <= 1.0F &&
+         s.squelchTailMs >= 0 && s.squelchTailMs <= 10000;
+}
+
+RadioChannel::RadioChannel(const RadioSettings& settings, std::int32_t sampleRate)
+    : settings_(settings), sampleRate_(std::max(sampleRate, 1)), rng_(0x9E3779B97F4A7C15ULL ^ settings.seed) {
+  const double fs = sampleRate_;
+  // A band edge at or above Nyquist cannot be realised; keep it just below.
+  const double high = std::min<double>(settings.highCutHz, 0.45 * fs);
+  const double low = std::min<double>(settings.lowCutHz, 0.9 * high);
+  const double k = 2.0 * fs;
+
+  const double lowEdge = k * std::tan(std::numbers::pi * low / fs);
+  for (std::size_t i = 0; i < kHighPassSections; ++i) {
+    const Pole p = chebyshevPole(i + 1, 2 * kHighPassSections);
+    const double m = p.re * p.re + p.im * p.im;
+    bilinear(Analog{m, 0.0, 0.0, m, -2.0 * p.re * lowEdge, lowEdge * lowEdge}, k, band_[i]);
+  }
+  const double highEdge = k * std::tan(std::numbers::pi * high / fs);
+  for (std::size_t i = 0; i < kLowPassSections; ++i) {
+    const Pole p = chebyshevPole(i + 1, 2 * kLowPassSections);
+    const double m = (p.re * p.re + p.im * p.im) * highEdge * highEdge;
+    bilinear(Analog{0.0, 0.0, m, 1.0, -2.0 * p.re * highEdge, m}, k, band_[kHighPassSections + i]);
+  }
+
+  attack_ = 1.0 - std::exp(-1.0 / (kAttackSeconds * fs));
+  release_ = 1.0 - std::exp(-1.0 / (kReleaseSeconds * fs));
+  ratio_ = 1.0 + 7.0 * settings.compression;
+  // Most of what the compression took off the peaks is given back to the whole signal: quiet syllables
+  // come up the way a transmitter's limiter brings them up.
+  makeupDb_ = 0.4 * -kThresholdDb * (1.0 - 1.0 / ratio_);
+  drive_ = 1.0 + 4.0 * settings.distortion;
+  // White noise spreads over the whole spectrum; the band keeps only its share of the power.
+  const double share = (high - low) / (fs / 2.0);
+  bandScale_ = 1.0 / std::sqrt(share);
+  hissGain_ = settings.noiseLevel * bandScale_;
+}
+
+double RadioChannel::noise() noexcept {
+  // splitmix64, then Box-Muller: normal noise that depends only on the seed and the sample's place.
+  auto next = [this] {
+    std::uint64_t z = (rng_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
+  };
+  // Box-Muller gives two values per draw; the second is kept for the next sample.
+  if (spareNoise_) {
+    const double value = *spareNoise_;
+    spareNoise_.reset();
+    return value;
+  }
+  const double radius = std::sqrt(-2.0 * std::log(next()));
+  const double angle = 2.0 * std::numbers::pi * next();
+  spareNoise_ = radius * std::sin(angle);
+  return radius * std::cos(angle);
+}
+
+float RadioChannel::receive(double transmitted) noexcept {
+  double y = transmitted + hissGain_ * noise();
+  for (Biquad& section : band_) y = section.run(y);
+  return static_cast<float>(std::clamp(y, -1.0, 1.0));
+}
+
+void RadioChannel::process(std::span<float> samples) {
+  const double makeup = std::pow(10.0, makeupDb_ / 20.0);
+  const double threshold = std::pow(10.0, kThresholdDb / 20.0);
+  const double slope = 1.0 - 1.0 / ratio_;
+  const double driveNorm = std::tanh(drive_);
+  for (float& sample : samples) {
+    double x = std::isfinite(sample) ? std::clamp<double>(sample, -1.0, 1.0) : 1.0;
+    const double level = std::fabs(x);
+    envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
+    // The gain follows the envelope in steps far shorter than the attack, at a fraction of the cost
+    // of a logarithm per sample. The step counts on across blocks, so block sizes change nothing.
+    if (gainAge_++ % kGainStep == 0) {
+      gain_ = envelope_ > threshold ? makeup * std::pow(envelope_ / threshold, -slope) : makeup;
+    }
+    x *= gain_;
+    if (settings_.distortion > 0.0F) x = std::tanh(drive_ * x) / driveNorm;
+    sample = receive(x);
+  }
+}
+
+std::vector<float> RadioChannel::squelchTail() {
+  const auto count =
+      static_cast<std::size_t>(static_cast<std::int64_t>(settings_.squelchTailMs) * sampleRate_ / 1000);
+  std::vector<float> tail(count);
+  const double burst = kSquelchRms * bandScale_;
+  const auto fade = static_cast<std::size_t>(kSquelchFadeSeconds * sampleRate_);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t left = count - i;
+    const double envelope = left < fade ? static_cast<double>(left) / static_cast<double>(fade) : 1.0;
+    tail[i] = receive(burst * envelope * noise());
+  }
+  return tail;
+}
+
+}  // namespace talvox

@@ -1,0 +1,136 @@
+#include "radio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "support/band_energy.h"
+
+namespace talvox {
+namespace {
+
+using testing::bandEnergy;
+using testing::decibels;
+
+constexpr int kRate = 22050;
+
+// Wideband test audio: white noise with strong tones below and above the band and one inside it.
+std::vector<float> wideband(std::size_t count) {
+  std::mt19937 rng(42);
+  std::normal_distribution<float> normal(0.0F, 0.1F);
+  std::vector<float> s(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    s[i] = normal(rng) + 0.2F * static_cast<float>(std::sin(2 * std::numbers::pi * 120.0 * t)) +
+           0.1F * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * t)) +
+           0.1F * static_cast<float>(std::sin(2 * std::numbers::pi * 6000.0 * t));
+  }
+  return s;
+}
+
+std::vector<float> received(std::vector<float> samples, const RadioSettings& settings,
+                            std::size_t block = 0) {
+  RadioChannel channel(settings, kRate);
+  if (block == 0) block = samples.size();
+  for (std::size_t at = 0; at < samples.size(); at += block) {
+    channel.process(std::span(samples).subspan(at, std::min(block, samples.size() - at)));
+  }
+  return samples;
+}
+
+TEST(Radio, KeepsTheVoiceBandAndCutsWhatLiesOutside) {
+  const std::vector<float> clean = wideband(4 * kRate);
+  const std::vector<float> radio = received(clean, RadioSettings{});
+  const std::span<const float> c(clean);
+  const std::span<const float> r(radio);
+  const double below = decibels(bandEnergy(r, kRate, 0, 200) / bandEnergy(c, kRate, 0, 200));
+  const double above =
+      decibels(bandEnergy(r, kRate, 4000, kRate / 2.0) / bandEnergy(c, kRate, 4000, kRate / 2.0));
+  const double inside = decibels(bandEnergy(r, kRate, 500, 3000) / bandEnergy(c, kRate, 500, 3000));
+  EXPECT_LE(below, -24.0);
+  EXPECT_LE(above, -24.0);
+  EXPECT_GT(inside, -6.0) << "the band itself passes";
+  // Narrower settings move the edges with them.
+  RadioSettings narrow;
+  narrow.lowCutHz = 600.0F;
+  narrow.highCutHz = 2000.0F;
+  const std::vector<float> n = received(clean, narrow);
+  const std::span<const float> ns(n);
+  EXPECT_LE(decibels(bandEnergy(ns, kRate, 2600, 4000) / bandEnergy(c, kRate, 2600, 4000)), -24.0);
+  EXPECT_LE(decibels(bandEnergy(ns, kRate, 0, 400) / bandEnergy(c, kRate, 0, 400)), -24.0);
+}
+
+TEST(Radio, SameSeedSameSamplesWhateverTheBlocks) {
+  const std::vector<float> clean = wideband(kRate);
+  RadioSettings settings;
+  settings.seed = 99;
+  const std::vector<float> whole = received(clean, settings);
+  EXPECT_EQ(received(clean, settings, 1), whole);
+  EXPECT_EQ(received(clean, settings, 7717), whole);
+  settings.seed = 100;
+  EXPECT_NE(received(clean, settings), whole) << "the hiss follows the seed";
+  settings.noiseLevel = 0.0F;
+  const std::vector<float> quiet = received(clean, settings);
+  settings.seed = 5;
+  EXPECT_EQ(received(clean, settings), quiet) << "without hiss the seed changes nothing";
+}
+
+TEST(Radio, SilenceCarriesTheHissAndTheTailIsALouderBurst) {
+  RadioSettings settings;
+  RadioChannel channel(settings, kRate);
+  std::vector<float> silence(kRate, 0.0F);
+  channel.process(silence);
+  double hiss = 0.0;
+  for (float s : std::span(silence).subspan(kRate / 2)) hiss += s * s;
+  hiss = std::sqrt(hiss / (kRate / 2.0));
+  EXPECT_NEAR(hiss, settings.noiseLevel, settings.noiseLevel * 0.3) << "the hiss is heard at its level";
+
+  const std::vector<float> tail = channel.squelchTail();
+  EXPECT_EQ(tail.size(), static_cast<std::size_t>(settings.squelchTailMs) * kRate / 1000);
+  double burst = 0.0;
+  for (float s : tail) burst += s * s;
+  burst = std::sqrt(burst / static_cast<double>(tail.size()));
+  EXPECT_GT(burst, 5.0 * hiss);
+
+  settings.squelchTailMs = 0;
+  RadioChannel none(settings, kRate);
+  EXPECT_TRUE(none.squelchTail().empty());
+}
+
+TEST(Radio, SettingsOutOfRange) {
+  struct Case {
+    const char* what;
+    void (*change)(RadioSettings&);
+    bool valid;
+  };
+  const Case cases[] = {
+      {"defaults", [](RadioSettings&) {}, true},
+      {"no compression, distortion or hiss",
+       [](RadioSettings& s) { s.compression = s.distortion = s.noiseLevel = 0.0F; }, true},
+      {"band above Nyquist is kept below it", [](RadioSettings& s) { s.highCutHz = 20000.0F; }, true},
+      {"low cut zero", [](RadioSettings& s) { s.lowCutHz = 0.0F; }, false},
+      {"empty band", [](RadioSettings& s) { s.highCutHz = s.lowCutHz; }, false},
+      {"NaN", [](RadioSettings& s) { s.noiseLevel = std::nanf(""); }, false},
+      {"infinite cut", [](RadioSettings& s) { s.highCutHz = INFINITY; }, false},
+      {"compression above 1", [](RadioSettings& s) { s.compression = 1.5F; }, false},
+      {"negative distortion", [](RadioSettings& s) { s.distortion = -0.1F; }, false},
+      {"negative tail", [](RadioSettings& s) { s.squelchTailMs = -1; }, false},
+  };
+  for (const Case& c : cases) {
+    RadioSettings s;
+    c.change(s);
+    EXPECT_EQ(radioSettingsValid(s), c.valid) << c.what;
+  }
+  // The kept-below-Nyquist band still gives finite audio.
+  RadioSettings wide;
+  wide.highCutHz = 20000.0F;
+  for (float v : received(wideband(kRate / 4), wide)) ASSERT_TRUE(std::isfinite(v));
+}
+
+}  // namespace
+}  // namespace talvox
