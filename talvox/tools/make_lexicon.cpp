@@ -126,7 +126,7 @@ int run(int argc, char** argv) {
       "Builds a binary lexicon from a word list and the supplementary list with eSpeak NG's library.",
       "talvox_make_lexicon"};
   app.add_option("--config", options.configs,
-                 "A voice configuration the lexicon is for; its \"espeak\".\"voice\" is the eSpeak NG voice")
+                 R"(A voice configuration the lexicon is for; its "espeak"."voice" is the eSpeak NG voice)")
       ->check(CLI::ExistingFile);
   app.add_option("--voice", options.voice, "The eSpeak NG voice, in place of the configurations'");
   app.add_option("--words", options.words, "The word list")->required()->check(CLI::ExistingFile);

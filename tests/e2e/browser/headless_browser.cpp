@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -69,6 +69,7 @@ HeadlessBrowser::HeadlessBrowser(const std::string& program, const std::filesyst
       "--disable-default-apps", "--disable-extensions", "--disable-sync", "--metrics-recording-only",
       "--password-store=basic", "--host-resolver-rules=" + resolver, "--window-size=1280,800", "about:blank"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -87,7 +88,11 @@ HeadlessBrowser::HeadlessBrowser(const std::string& program, const std::filesyst
 
 HeadlessBrowser::~HeadlessBrowser() {
   if (pid_ > 0) {
-    if (write_ >= 0) call("Browser.close", Json::object(), {}, std::chrono::seconds(5));
+    try {
+      if (write_ >= 0) call("Browser.close", Json::object(), {}, std::chrono::seconds(5));
+    } catch (const std::exception&) {
+      // The browser goes by its process id below.
+    }
     if (!waitForExit(pid_, std::chrono::seconds(10))) {
       ::kill(pid_, SIGKILL);
       waitForExit(pid_, std::chrono::seconds(5));
@@ -162,7 +167,7 @@ std::string HeadlessBrowser::openPage() {
   const auto attached =
       call("Target.attachToTarget", {{"targetId", (*target)["targetId"]}, {"flatten", true}});
   if (!attached) return {};
-  const std::string session = (*attached)["sessionId"];
+  std::string session = (*attached)["sessionId"];
   if (!call("Page.enable", Json::object(), session) || !call("Runtime.enable", Json::object(), session))
     return {};
   return session;
