@@ -2,8 +2,8 @@
 
 namespace talvox {
 
-// The process heap gives blocks of the size a run frees (beyond half a megabyte) straight back to
-// the system when they are freed: nothing is left to trim.
+// The process heap hands blocks as large as a run's buffers (beyond about a megabyte) to the system
+// and takes them back when they are freed: nothing is left to trim.
 void trimHeap() noexcept {}
 
 }  // namespace talvox
