@@ -7,6 +7,7 @@
 
 #include "config/fatal.h"
 #include "config/logger.h"
+#include "web/airport_file.h"
 #include "ws/command_words.h"
 
 namespace aerohub {
@@ -115,6 +116,10 @@ asio::awaitable<void> handleText(const std::string& text, const ClientEntry& sel
     s.facilityRequests.requestTraffic(argumentAfterColon(text));
   } else if (startsWithWord(text, kRequestAiInfoData)) {
     requestAiData(s, parseAiRequestId(text));
+  } else if (startsWithWord(text, kGetAirportFile)) {
+    const std::string icao = argumentAfterColon(text);
+    reply(self,
+          web::airportFileMessage(icao, ctx.hooks.airportFile ? ctx.hooks.airportFile(icao) : std::nullopt));
   } else {
     co_await relay(ctx, self, text);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ struct HandlerHooks {
   // Rebuilds the generated airport (or traffic) file from its raw dump; the error says why not.
   std::function<Result<void, std::string>(const std::string& icao)> replayAirport;
   std::function<Result<void, std::string>(const std::string& icao)> replayTraffic;
+  // The generated airport file of a plain airport code, when there is one.
+  std::function<std::optional<std::string>(const std::string& icao)> airportFile;
 };
 
 struct HandlerContext {

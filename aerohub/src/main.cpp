@@ -27,6 +27,8 @@
 #include "sim_types/airport_replay.h"
 #include "system/listener.h"
 #include "system/user_profile.h"
+#include "web/airport_file.h"
+#include "web/live_view.h"
 #include "ws.h"
 
 namespace {
@@ -125,8 +127,13 @@ void startServers(asio::io_context& io, Bridge& bridge, std::uint16_t simPort, b
   if (ec) fatalError("https server", "cannot load private key " + keyPath + ": " + ec.message());
   asio::co_spawn(io, runHttpServer(bindOrDie(io, kHttpsPort, "https server"), RelayTarget{}, &tls),
                  asio::detached);
-  asio::co_spawn(io, runHttpServer(bindOrDie(io, kHttpPort, "http server"), RelayTarget{}, nullptr),
-                 asio::detached);
+  // The live view is a page of the plain server only: a page over HTTPS could not open the
+  // WebSocket, which is plain.
+  asio::co_spawn(
+      io,
+      runHttpServer(bindOrDie(io, kHttpPort, "http server"), RelayTarget{}, nullptr, {},
+                    [simPort](const HttpRequest& req) { return web::serveLiveView(req, simPort); }),
+      asio::detached);
 }
 
 }  // namespace
@@ -199,6 +206,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   };
   bridge.handlers.hooks.replayTraffic = [airportOutput](const std::string& icao) {
     return replayTrafficDump(icao, airportOutput);
+  };
+  bridge.handlers.hooks.airportFile = [folder = airportOutput.generatedAirports](const std::string& icao) {
+    return web::readGeneratedAirport(folder, icao);
   };
 
   startWorkers(bridge, CollectorOptions{airportOutput, commandLine.waitForSimulator}, configPath,

@@ -147,6 +147,33 @@ TEST_F(WsServerTest, ReplayAnswersOnlyWhenTheFileWasBuilt) {
   EXPECT_EQ(asked, (std::vector<std::string>{"KSEA", "NOPE"}));
 }
 
+TEST_F(WsServerTest, AirportFilesAreAnsweredWithTheFileOrNull) {
+  std::vector<std::string> asked;
+  ctx_.hooks.airportFile = [&](const std::string& icao) -> std::optional<std::string> {
+    asked.push_back(icao);
+    if (icao == "KCVR") return std::string(R"({"icaoId":"KCVR"})");
+    return std::nullopt;
+  };
+  auto c = client();
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"GetAirportFile:KCVR", R"({"response":"AirportFile","icao":"KCVR","payload":{"icaoId":"KCVR"}})"},
+      {"GetAirportFile:KSEA", R"({"response":"AirportFile","icao":"KSEA","payload":null})"},
+      {"GetAirportFile:", R"({"response":"AirportFile","icao":"","payload":null})"},
+      // Another rule's word comes first, as for every request.
+      {"GetAirportFile:SetFrequency:1", "<nothing>"},
+      // Not this request: relayed, and with no monitor running, answered without it.
+      {"GetAirportFile", "bad request - ignored"},
+  };
+  for (const auto& [text, reply] : cases) {
+    if (reply == "<nothing>") {
+      expectNoReply(*c, text);
+    } else {
+      EXPECT_EQ(roundTrip(*c, text), reply) << text;
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"KCVR", "KSEA", ""}));
+}
+
 TEST_F(WsServerTest, ASessionThatThrowsStillLeavesTheRegistryAndClosesItsClient) {
   ctx_.hooks.replayAirport = [](const std::string&) -> Result<void, std::string> {
     throw std::runtime_error("replay failed unexpectedly");

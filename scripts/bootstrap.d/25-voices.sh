@@ -11,8 +11,18 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 lock=$root/talvox/voices/voices.lock
 endpoint=${HF_ENDPOINT:-https://huggingface.co}
 endpoint=${endpoint%/}
-key=$(sha256sum "$lock" | cut -c1-16)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/corvane/voices/$key
+# The lock's own reader, the one the build uses: the key and one line per file to fetch,
+# "file <name> <bytes> <sha256> <repository> <revision> <path>".
+table=$(cd "$(dirname "$0")/../.." && pwd)/talvox/cmake/TalvoxVoiceTable.cmake
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+cmake -DTALVOX_VOICE_LOCK="$lock" -DTALVOX_FETCH_LIST="$list" -P "$table" >&2
+{
+  read -r _ key
+  mapfile -t files
+} <"$list"
+voices=${XDG_CACHE_HOME:-$HOME/.cache}/corvane/voices
+cache=$voices/$key
 link=$root/third_party/voices
 
 link_cache() {
@@ -23,15 +33,12 @@ link_cache() {
   fi
 }
 
-voice_count=$(awk '$1 == "voice"' "$lock" | wc -l)
-mapfile -t files < <(awk '$1 == "file" { print $2 " " $3 " " $4 }' "$lock")
-
 # Every file present with its size, and the stamp of a run that checked their sums.
 cached() {
   [ -f "$cache/.stamp" ] && [ "$(cat "$cache/.stamp")" = "$key" ] || return 1
-  local name size sum
+  local name size
   for entry in "${files[@]}"; do
-    read -r name size sum <<<"$entry"
+    read -r _ name size _ <<<"$entry"
     [ "$(stat -c %s "$cache/$name" 2>/dev/null)" = "$size" ] || return 1
   done
 }
@@ -55,29 +62,28 @@ warn() {
   } >&2
 }
 
-# "<repository> <revision> <path>" of a file name, from the voice line whose path it ends.
-path_of() {
-  awk -v n="$1" '$1 == "voice" {
-    base = $6; sub(/.*\//, "", base)
-    if (n == base ".onnx" || n == base ".onnx.json") print $4 " " $5 " " $6 substr(n, length(base) + 1)
-  }' "$lock"
+# A file with the given sum kept in this cache by an earlier, interrupted run, or in the cache of
+# another lock (one that named or paired the voices otherwise).
+kept() {
+  local name=$1 size=$2 sum=$3 candidate
+  for candidate in "$cache/$name" "$voices"/*/"$name"; do
+    if [ -f "$candidate" ] && [ "$(stat -c %s "$candidate")" = "$size" ] &&
+      [ "$(sha256sum "$candidate" | cut -d' ' -f1)" = "$sum" ]; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
 }
 
-mkdir -p "$(dirname "$cache")"
-work=$(mktemp -d "$(dirname "$cache")/fetch.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+mkdir -p "$voices"
+work=$(mktemp -d "$voices/fetch.XXXXXX")
+trap 'rm -rf "$work" "$list"' EXIT
 echo "25-voices: fetching ${#files[@]} voice files from $endpoint"
 for entry in "${files[@]}"; do
-  read -r name size sum <<<"$entry"
-  read -r repo revision path <<<"$(path_of "$name")"
-  if [ -z "${path:-}" ]; then
-    echo "25-voices: $name has no voice line in $lock" >&2
-    exit 1
-  fi
-  # A file kept from an earlier, interrupted run is taken again only if its sum still matches.
-  if [ -f "$cache/$name" ] && [ "$(stat -c %s "$cache/$name")" = "$size" ] &&
-    [ "$(sha256sum "$cache/$name" | cut -d' ' -f1)" = "$sum" ]; then
-    cp --reflink=auto "$cache/$name" "$work/$name"
+  read -r _ name size sum repo revision path <<<"$entry"
+  if found=$(kept "$name" "$size" "$sum"); then
+    cp --reflink=auto "$found" "$work/$name"
     continue
   fi
   url=$endpoint/$repo/resolve/$revision/$path
@@ -97,9 +103,9 @@ done
 rm -rf "$cache"
 mkdir -p "$cache"
 for entry in "${files[@]}"; do
-  read -r name _ <<<"$entry"
+  read -r _ name _ <<<"$entry"
   mv "$work/$name" "$cache/$name"
 done
 echo "$key" >"$cache/.stamp"
 link_cache
-echo "25-voices: $voice_count voices in $cache"
+echo "25-voices: ${#files[@]} voice files in $cache"

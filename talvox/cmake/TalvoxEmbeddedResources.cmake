@@ -1,8 +1,10 @@
-# What the speech library carries inside: the lexicons and configurations in talvox_core, the voice
-# models in talvox_voices.
-talvox_embed_resource(talvox_core 1003 ${talvox_lexicon_dir}/lexicon_1003.bin)
-talvox_embed_resource(talvox_core 1006 ${talvox_lexicon_dir}/lexicon_1006.bin)
-foreach(config 1004 1005 1008)
+# What the speech library carries inside, for every lexicon and voice of the table: the lexicons and
+# configurations in talvox_core, the voice models in talvox_voices.
+foreach(lexicon IN LISTS TALVOX_LEXICONS)
+  talvox_embed_resource(talvox_core ${lexicon} ${talvox_lexicon_dir}/lexicon_${lexicon}.bin)
+endforeach()
+foreach(model IN LISTS TALVOX_VOICES)
+  set(config ${TALVOX_VOICE_CONFIG_ID_${model}})
   talvox_embed_resource(talvox_core ${config} "${TALVOX_CONFIG_FILE_${config}}")
 endforeach()
 
@@ -12,7 +14,7 @@ endforeach()
 add_library(talvox_voices STATIC)
 set_property(TARGET talvox_voices PROPERTY TALVOX_RESOURCE_LOOKUP findVoiceModelResource)
 target_link_libraries(talvox_voices PRIVATE talvox_core)
-foreach(model 1001 1002 1007)
+foreach(model IN LISTS TALVOX_VOICES)
   talvox_embed_resource(talvox_voices ${model} "${TALVOX_VOICE_FILE_${model}}")
 endforeach()
 target_link_libraries(Talvox PRIVATE talvox_voices)

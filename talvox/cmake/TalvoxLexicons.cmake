@@ -1,6 +1,6 @@
-# The built-in lexicons, generated from Debian's word lists with eSpeak NG's library (Linux builds;
-# the Windows build takes the Linux build's, cmake/TalvoxHostResources.cmake), and the check that
-# every symbol they can produce has an id in the configurations they go with.
+# The built-in lexicons of the voice table, generated from Debian's word lists with eSpeak NG's
+# library (Linux builds; the Windows build takes the Linux build's, cmake/TalvoxHostResources.cmake),
+# and the check that every symbol they can produce has an id in the configurations they go with.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
 find_package(nlohmann_json REQUIRED)
@@ -9,29 +9,50 @@ target_link_libraries(talvox_make_lexicon PRIVATE PkgConfig::ESPEAK_NG CLI11::CL
                                                   corvane_warnings)
 target_include_directories(talvox_make_lexicon PRIVATE src)
 
-find_file(TALVOX_AMERICAN_WORDS american-english-insane PATHS /usr/share/dict NO_DEFAULT_PATH REQUIRED)
-find_file(TALVOX_BRITISH_WORDS british-english-insane PATHS /usr/share/dict NO_DEFAULT_PATH REQUIRED)
 set(talvox_supplement ${CMAKE_CURRENT_SOURCE_DIR}/resources/aviation_words.txt)
 set(talvox_lexicon_dir ${CMAKE_CURRENT_BINARY_DIR}/lexicons)
 file(MAKE_DIRECTORY ${talvox_lexicon_dir})
 
-# talvox_lexicon(<file name> <word list> <configuration>...): a cached generation step (see the
-# tool) in the eSpeak NG voice that the configurations of the voices it goes with name.
-function(talvox_lexicon name words)
-  set(configs "")
-  foreach(config IN LISTS ARGN)
-    list(APPEND configs --config ${config})
+# Per lexicon: the configurations the build chose for its voices, whose eSpeak NG voice it is made
+# in (the tool takes it from them, and refuses configurations that disagree), and the stand-in
+# configurations of the same voices.
+foreach(lexicon IN LISTS TALVOX_LEXICONS)
+  set(_talvox_configs_${lexicon} "")
+  set(_talvox_stand_in_configs_${lexicon} "")
+endforeach()
+set(_talvox_built_in_configs "")
+foreach(model IN LISTS TALVOX_VOICES)
+  set(config ${TALVOX_VOICE_CONFIG_ID_${model}})
+  set(lexicon ${TALVOX_VOICE_LEXICON_${model}})
+  list(APPEND _talvox_configs_${lexicon} "${TALVOX_CONFIG_FILE_${config}}")
+  list(APPEND _talvox_stand_in_configs_${lexicon} ${CMAKE_CURRENT_SOURCE_DIR}/resources/voice_config_${config}.json)
+  if(NOT model IN_LIST TALVOX_STAND_IN_VOICES)
+    list(APPEND _talvox_built_in_configs "${TALVOX_CONFIG_FILE_${config}}")
+  endif()
+endforeach()
+
+foreach(lexicon IN LISTS TALVOX_LEXICONS)
+  find_file(TALVOX_WORDS_${lexicon} ${TALVOX_LEXICON_WORDS_${lexicon}} PATHS /usr/share/dict NO_DEFAULT_PATH REQUIRED
+            DOC "The word list of lexicon ${lexicon}")
+  set(TALVOX_LEXICON_WORDS_${lexicon} "${TALVOX_WORDS_${lexicon}}")
+  set(configs ${_talvox_configs_${lexicon}})
+  if(NOT configs)
+    message(FATAL_ERROR "Talvox lexicon ${lexicon}: no voice of talvox/voices/voices.lock uses it")
+  endif()
+  set(args "")
+  foreach(c IN LISTS configs)
+    list(APPEND args --config "${c}")
   endforeach()
+  set(words "${TALVOX_WORDS_${lexicon}}")
+  set(output ${talvox_lexicon_dir}/lexicon_${lexicon}.bin)
+  # A cached generation step (see the tool).
   add_custom_command(
-    OUTPUT ${talvox_lexicon_dir}/${name}
-    COMMAND talvox_make_lexicon ${configs} --words ${words} --supplement ${talvox_supplement}
-            --output ${talvox_lexicon_dir}/${name}
-    DEPENDS talvox_make_lexicon ${words} ${talvox_supplement} ${ARGN}
-    COMMENT "Lexicon ${name} (the eSpeak NG voice of its voices' configurations)"
+    OUTPUT ${output}
+    COMMAND talvox_make_lexicon ${args} --words ${words} --supplement ${talvox_supplement} --output ${output}
+    DEPENDS talvox_make_lexicon ${words} ${talvox_supplement} ${configs}
+    COMMENT "Lexicon lexicon_${lexicon}.bin (the eSpeak NG voice of its voices' configurations)"
     VERBATIM)
-endfunction()
-talvox_lexicon(lexicon_1003.bin ${TALVOX_AMERICAN_WORDS} "${TALVOX_CONFIG_FILE_1004}" "${TALVOX_CONFIG_FILE_1008}")
-talvox_lexicon(lexicon_1006.bin ${TALVOX_BRITISH_WORDS} "${TALVOX_CONFIG_FILE_1005}")
+endforeach()
 
 # Every symbol a lexicon and the letter rules can produce must have an id in the map of every
 # trained voice's configuration (a caller may pair any of them), and in the stand-in
@@ -39,17 +60,8 @@ talvox_lexicon(lexicon_1006.bin ${TALVOX_BRITISH_WORDS} "${TALVOX_CONFIG_FILE_10
 add_executable(talvox_check_phonemes tools/check_phonemes.cpp $<TARGET_OBJECTS:talvox_logic>)
 target_include_directories(talvox_check_phonemes PRIVATE src)
 target_link_libraries(talvox_check_phonemes PRIVATE CLI11::CLI11 corvane_warnings)
-set(_talvox_built_in_configs "")
-foreach(model 1001 1002 1007)
-  if(NOT model IN_LIST TALVOX_STAND_IN_VOICES)
-    list(APPEND _talvox_built_in_configs "${TALVOX_CONFIG_FILE_${TALVOX_VOICE_CONFIG_ID_${model}}}")
-  endif()
-endforeach()
-set(_talvox_stand_in_configs_1003 ${CMAKE_CURRENT_SOURCE_DIR}/resources/voice_config_1004.json
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/resources/voice_config_1008.json)
-set(_talvox_stand_in_configs_1006 ${CMAKE_CURRENT_SOURCE_DIR}/resources/voice_config_1005.json)
 set(_talvox_checked "")
-foreach(lexicon 1003 1006)
+foreach(lexicon IN LISTS TALVOX_LEXICONS)
   set(configs ${_talvox_built_in_configs} ${_talvox_stand_in_configs_${lexicon}})
   list(REMOVE_DUPLICATES configs)
   set(args "")

@@ -19,14 +19,20 @@ if(NOT TALVOX_PYTHON)
   message(FATAL_ERROR "No python3 with the onnx module for the stand-in voice graphs: run scripts/bootstrap")
 endif()
 
+# One graph per voice of the table, with its stand-in configuration's speakers; the row's place in
+# the table picks the graph's pitch and output layout.
 set(_talvox_voice_script "${CMAKE_CURRENT_SOURCE_DIR}/tools/make_voice_models.py")
 set(_talvox_stand_ins "")
-foreach(model 1001 1002 1007)
+set(_talvox_variant 0)
+foreach(model IN LISTS TALVOX_VOICES)
+  set(config_file "${CMAKE_CURRENT_SOURCE_DIR}/resources/voice_config_${TALVOX_VOICE_CONFIG_ID_${model}}.json")
   add_custom_command(OUTPUT "${TALVOX_STAND_IN_VOICE_DIR}/voice_${model}.onnx"
-    COMMAND "${TALVOX_PYTHON}" "${_talvox_voice_script}" "${TALVOX_STAND_IN_VOICE_DIR}" ${model}
-    DEPENDS "${_talvox_voice_script}"
+    COMMAND "${TALVOX_PYTHON}" "${_talvox_voice_script}" "${TALVOX_STAND_IN_VOICE_DIR}" ${model} "${config_file}"
+            ${_talvox_variant}
+    DEPENDS "${_talvox_voice_script}" "${config_file}"
     COMMENT "Generating stand-in voice graph ${model}"
     VERBATIM)
   list(APPEND _talvox_stand_ins "${TALVOX_STAND_IN_VOICE_DIR}/voice_${model}.onnx")
+  math(EXPR _talvox_variant "${_talvox_variant} + 1")
 endforeach()
 add_custom_target(talvox_voice_models ALL DEPENDS ${_talvox_stand_ins})

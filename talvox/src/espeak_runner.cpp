@@ -1,4 +1,4 @@
-// The platform-neutral half of the eSpeak runner: its arguments, the Windows quoting and the trimming
+// The platform-neutral half of the eSpeak runner: its arguments, the Windows quoting and the reading
 // of its output. RunCapture lives in espeak_runner_posix.cpp or espeak_runner_windows.cpp.
 #include "espeak_runner.h"
 
@@ -47,6 +47,18 @@ std::string_view trimEspeakOutput(std::string_view output) noexcept {
   while (!output.empty() && strip(output.back())) output.remove_suffix(1);
   while (!output.empty() && strip(output.front())) output.remove_prefix(1);
   return output;
+}
+
+std::vector<std::string_view> espeakOutputLines(std::string_view output) {
+  std::vector<std::string_view> lines;
+  output = trimEspeakOutput(output);
+  while (!output.empty()) {
+    const std::size_t end = output.find('\n');
+    lines.push_back(trimEspeakOutput(output.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    output.remove_prefix(end + 1);
+  }
+  return lines;
 }
 
 }  // namespace talvox

@@ -40,6 +40,10 @@ std::string windowsCommandLine(const std::vector<std::string>& argv);
 // Removes "\n", "\r" and spaces from both ends.
 std::string_view trimEspeakOutput(std::string_view output) noexcept;
 
+// The lines eSpeak NG printed, one per clause it read, each trimmed like the whole; none when it
+// printed nothing but blanks.
+std::vector<std::string_view> espeakOutputLines(std::string_view output);
+
 }  // namespace talvox
 
 #endif  // TALVOX_ESPEAK_RUNNER_H

@@ -1,5 +1,6 @@
 #include "phonemizer.h"
 
+#include "context_rules.h"
 #include "lexicon_formats.h"
 #include "text_normalization.h"
 
@@ -36,6 +37,10 @@ void Phonemizer::appendWord(std::string& out, std::string_view lowerWord) const 
     out += *ipa;
     return;
   }
+  if (const auto parts = lexicon_.findCompound(lowerWord)) {
+    out += *parts;
+    return;
+  }
   if (appendSpelled(out, lowerWord)) return;
   appendLetterToSound(out, lowerWord);
 }
@@ -61,6 +66,13 @@ std::string Phonemizer::PhonemizeText(std::string_view text) const {
   }
   const std::string normalized = normalizeText(text);
   const std::vector<std::string_view> tokens = tokenizeText(normalized);
+  const std::vector<WordReading> readings = readInContext(tokens, lexicon_, [this](std::string_view word) {
+    std::string lower(word);
+    for (char& c : lower) c = toAsciiLower(c);
+    std::string ipa;
+    appendWord(ipa, lower);
+    return ipa;
+  });
   std::string out;
   out.reserve(normalized.size() * 2);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -70,7 +82,9 @@ std::string Phonemizer::PhonemizeText(std::string_view text) const {
     } else if (isMarkToken(token)) {
       out += token;
     } else {
-      appendWord(out, token);
+      // A word run into the one before it takes the space between them away.
+      if (readings[i].joined && !out.empty() && out.back() == ' ') out.pop_back();
+      out += readings[i].ipa;
       if (i + 1 < tokens.size() && !isMarkToken(tokens[i + 1])) out += ' ';
     }
   }

@@ -16,6 +16,7 @@ constexpr double kAttackSeconds = 0.002;
 constexpr double kReleaseSeconds = 0.080;
 constexpr double kSquelchRms = 0.15;
 constexpr double kSquelchFadeSeconds = 0.003;
+constexpr std::uint64_t kGainStep = 16;
 
 struct Analog {
   double b2, b1, b0, a2, a1, a0;
@@ -102,9 +103,16 @@ double RadioChannel::noise() noexcept {
     z ^= z >> 31;
     return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
   };
-  const double u1 = next();
-  const double u2 = next();
-  return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+  // Box-Muller gives two values per draw; the second is kept for the next sample.
+  if (spareNoise_) {
+    const double value = *spareNoise_;
+    spareNoise_.reset();
+    return value;
+  }
+  const double radius = std::sqrt(-2.0 * std::log(next()));
+  const double angle = 2.0 * std::numbers::pi * next();
+  spareNoise_ = radius * std::sin(angle);
+  return radius * std::cos(angle);
 }
 
 float RadioChannel::receive(double transmitted) noexcept {
@@ -115,17 +123,19 @@ float RadioChannel::receive(double transmitted) noexcept {
 
 void RadioChannel::process(std::span<float> samples) {
   const double makeup = std::pow(10.0, makeupDb_ / 20.0);
+  const double threshold = std::pow(10.0, kThresholdDb / 20.0);
+  const double slope = 1.0 - 1.0 / ratio_;
   const double driveNorm = std::tanh(drive_);
   for (float& sample : samples) {
     double x = std::isfinite(sample) ? std::clamp<double>(sample, -1.0, 1.0) : 1.0;
     const double level = std::fabs(x);
     envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
-    double gain = makeup;
-    if (envelope_ > 0.0) {
-      const double over = 20.0 * std::log10(envelope_) - kThresholdDb;
-      if (over > 0.0) gain *= std::pow(10.0, -over * (1.0 - 1.0 / ratio_) / 20.0);
+    // The gain follows the envelope in steps far shorter than the attack, at a fraction of the cost
+    // of a logarithm per sample. The step counts on across blocks, so block sizes change nothing.
+    if (gainAge_++ % kGainStep == 0) {
+      gain_ = envelope_ > threshold ? makeup * std::pow(envelope_ / threshold, -slope) : makeup;
     }
-    x *= gain;
+    x *= gain_;
     if (settings_.distortion > 0.0F) x = std::tanh(drive_ * x) / driveNorm;
     sample = receive(x);
   }

@@ -6,17 +6,20 @@
 #include <cstdint>
 #include <span>
 
+#include "built_in_voices.h"
+
 namespace talvox {
 
-inline constexpr int kLexiconAmerican = 1003;
-inline constexpr int kLexiconBritish = 1006;
-inline constexpr int kConfigAmerican = 1004;       // with lexicon 1003
-inline constexpr int kConfigBritish = 1005;        // with lexicon 1006
-inline constexpr int kConfigAmericanLarge = 1008;  // with lexicon 1003
-
-inline constexpr int kVoiceAmerican = 1001;        // with configuration 1004
-inline constexpr int kVoiceBritish = 1002;         // with configuration 1005
-inline constexpr int kVoiceAmericanSecond = 1007;  // with configuration 1008
+// The rows of the voice table (talvox/voices/voices.lock keeps them in this order), by the names
+// the tests and tools give them.
+inline constexpr int kVoiceAmerican = kBuiltInVoices[0].model;
+inline constexpr int kLexiconAmerican = kBuiltInVoices[0].lexicon;
+inline constexpr int kConfigAmerican = kBuiltInVoices[0].config;
+inline constexpr int kVoiceBritish = kBuiltInVoices[1].model;
+inline constexpr int kLexiconBritish = kBuiltInVoices[1].lexicon;
+inline constexpr int kConfigBritish = kBuiltInVoices[1].config;
+inline constexpr int kVoiceAmericanSecond = kBuiltInVoices[2].model;
+inline constexpr int kConfigAmericanLarge = kBuiltInVoices[2].config;  // with the American lexicon
 
 // The bytes of resource `id` (its low 16 bits, as resource ids are 16-bit), valid for the life of
 // the process and never copied; empty when there is no such resource. The lexicons and

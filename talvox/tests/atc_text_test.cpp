@@ -319,7 +319,7 @@ TEST(TalvoxSpeakableAtcText, CutsLikeTextToIpa) {
 TEST(TalvoxSpeakableAtcText, FeedsThePhonemizerWordsItSpeaks) {
   ASSERT_EQ(Talvox_InitPhonemizerFromResource(kLexiconAmerican, kConfigAmerican), TALVOX_OK);
   const char* sentence = "Cleared to land, runway 27.";
-  EXPECT_EQ(ipa(sentence), "klˈɪɹd tuː lˈænd, ɹˈʌnweɪ .");
+  EXPECT_EQ(ipa(sentence), "klˈiəd tə lˈand, ɹˈʌnweɪ .");
   const std::string spoken = speakable(sentence, TALVOX_ATC_FAA);
   EXPECT_EQ(spoken, "Cleared to land, runway two seven.");
   EXPECT_EQ(ipa(spoken), ipa("Cleared to land, runway") + " " + ipa("two") + " " + ipa("seven") + ".");

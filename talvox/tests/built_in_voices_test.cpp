@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,6 @@ namespace talvox {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isStandIn(int model) {
-  std::istringstream list(std::string(TALVOX_STAND_IN_VOICES));
-  for (std::string item; std::getline(list, item, ',');) {
-    if (item == std::to_string(model)) return true;
-  }
-  return false;
-}
 
 ort::ProviderLoader noProvider() {
   return {[](const char*) -> void* { return nullptr; }, nullptr};
@@ -110,7 +103,7 @@ TEST_P(BuiltInVoices, ConfigurationIsTheVoicesOwn) {
     EXPECT_GE(value, 0.0) << scale;
     EXPECT_LE(value, 2.0) << scale;
   }
-  if (isStandIn(v.model)) {
+  if (v.standIn) {
     EXPECT_GT(speakers, 1) << "the stand-ins keep their speaker tables";
   }
 }
@@ -187,6 +180,49 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
   EXPECT_LT(defaultSeconds, 8.0);
   EXPECT_GT(rms(readWav(defaults).samples()), 0.02);
   fs::remove_all(dir);
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+nlohmann::json manifestVoice(int model) {
+  std::ifstream in(TALVOX_VOICE_MANIFEST);
+  const nlohmann::json manifest = nlohmann::json::parse(in);
+  for (const nlohmann::json& voice : manifest.at("voices")) {
+    if (voice.at("model") == model) return voice;
+  }
+  return nullptr;
+}
+
+// The manifest (voices.json, for the programs that are not C++) and the header come from one loop;
+// both must say what the library really carries, in its files and its configuration's defaults.
+TEST_P(BuiltInVoices, ManifestSaysWhatTheLibraryCarries) {
+  const BuiltInVoice v = GetParam();
+  const nlohmann::json voice = manifestVoice(v.model);
+  ASSERT_TRUE(voice.is_object()) << "voice " << v.model << " is not in " << TALVOX_VOICE_MANIFEST;
+  EXPECT_EQ(voice.at("config"), v.config);
+  EXPECT_EQ(voice.at("lexicon"), v.lexicon);
+  EXPECT_EQ(voice.at("stand_in"), v.standIn);
+  EXPECT_EQ(voice.at("source"), v.name);
+  EXPECT_EQ(voice.at("model_file"), v.modelFile);
+  EXPECT_EQ(voice.at("config_file"), v.configFile);
+
+  const auto model = findVoiceModelResource(v.model);
+  EXPECT_EQ(std::vector<std::uint8_t>(model.begin(), model.end()), fileBytes(v.modelFile));
+  const auto configBytes = findResource(v.config);
+  EXPECT_EQ(std::vector<std::uint8_t>(configBytes.begin(), configBytes.end()), fileBytes(v.configFile));
+
+  const nlohmann::json config = configOf(v.config);
+  EXPECT_EQ(voice.at("inference"), config.at("inference"));
+  EXPECT_EQ(voice.at("sample_rate"), config.at("audio").at("sample_rate"));
+  EXPECT_EQ(v.sampleRate, config.at("audio").at("sample_rate"));
+  EXPECT_EQ(voice.at("espeak_voice"), config.at("espeak").at("voice"));
+  EXPECT_FLOAT_EQ(v.noiseScale, config.at("inference").at("noise_scale").get<float>());
+  EXPECT_FLOAT_EQ(v.lengthScale, config.at("inference").at("length_scale").get<float>());
+  EXPECT_FLOAT_EQ(v.noiseW, config.at("inference").at("noise_w").get<float>());
+  EXPECT_EQ(v.standIn, std::string(v.name).starts_with("STAND-IN")) << v.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, BuiltInVoices, ::testing::ValuesIn(kBuiltInVoices),

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "espeak_phonemizer.h"
 #include "phonemizer.h"
+#include "resources.h"
 #include "support/espeak_cases.h"
 #include "support/lexicon_fixture.h"
 #include "support/test_programs.h"
+#include "synthesis.h"
 
 namespace talvox {
 namespace {
@@ -88,6 +91,61 @@ TEST(TrimEspeakOutput, BothEnds) {
   EXPECT_EQ(trimEspeakOutput("\r\n a\nb \r\n"), "a\nb");
   EXPECT_EQ(trimEspeakOutput("\t a \t"), "\t a \t");
   EXPECT_EQ(trimEspeakOutput(" \n\r "), "");
+}
+
+TEST(EspeakOutputLines, OneLineEachTrimmedBlankLinesInside) {
+  const struct {
+    std::string_view output;
+    std::vector<std::string_view> lines;
+  } cases[] = {
+      {" \n həlˈoʊ \n", {"həlˈoʊ"}},
+      {"klˈiəd tə lˈand\r\nwˈɪnd \r\n", {"klˈiəd tə lˈand", "wˈɪnd"}},  // as a Windows build prints
+      {"a\n\nb\n", {"a", "", "b"}},  // a clause it had nothing to say for keeps its place
+      {"\t a\n", {"\t a"}},
+      {" \r\n \n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(espeakOutputLines(c.output), c.lines) << c.output;
+}
+
+struct Clause {
+  std::string_view text, marks;
+  bool operator==(const Clause&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Clause& c) {
+  return out << "{" << c.text << "|" << c.marks << "}";
+}
+
+TEST(EspeakClauses, WhereTheProgramEndsThem) {
+  const struct {
+    std::string_view text;
+    std::vector<Clause> clauses;
+  } cases[] = {
+      {"Cleared to land, wind 270 at 10.", {{"Cleared to land,", ","}, {"wind 270 at 10.", "."}}},
+      {"Contact tower on 124.85!", {{"Contact tower on 124.85!", "!"}}},  // no blank after the point
+      {"5,000 ft; climb: now", {{"5,000 ft;", ";"}, {"climb:", ":"}, {"now", ""}}},
+      {"wait... what?! ok", {{"wait...", "..."}, {"what?!", "?!"}, {"ok", ""}}},
+      // A full stop before a lower-case word is an abbreviation's; before anything else, or with a
+      // line break or a closing quote between, it ends the clause.
+      {"at 5 p.m. today, e.g. this", {{"at 5 p.m. today,", ","}, {"e.g. this", ""}}},
+      {"Mr. Jones. 5 left", {{"Mr.", "."}, {"Jones.", "."}, {"5 left", ""}}},
+      {"Hi.\nthere", {{"Hi.", "."}, {"there", ""}}},
+      {"Roger.. wilco", {{"Roger.. wilco", ""}}},
+      {"one... two", {{"one...", "..."}, {"two", ""}}},
+      {"He said \"Stop.\" then (go,) now", {{"He said \"Stop.\"", "."}, {"then (go,)", ","}, {"now", ""}}},
+      {"Descend \u2013 now \u2014 then", {{"Descend \u2013", ""}, {"now \u2014", ""}, {"then", ""}}},
+      {"a\u2014b -- c - d", {{"a\u2014b -- c - d", ""}}},  // no dash of its own without spaces around it
+      // Marks with no words before them end nothing of their own.
+      {"  , hello , , world .  ", {{"hello ,", ","}, {"world .", "."}}},
+      {"...", {}},
+      {" \t\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Clause> clauses;
+    for (const EspeakClause& e : espeakClauses(c.text)) clauses.push_back({e.text, e.marks});
+    EXPECT_EQ(clauses, c.clauses) << c.text;
+  }
 }
 
 class EspeakMode : public ::testing::Test {
@@ -180,6 +238,7 @@ TEST_F(EspeakMode, GarbageIsPassedOnNotParsed) {
   EXPECT_FALSE(ipa.empty());
   EXPECT_LE(ipa.size(), std::size_t{1} << 20);
   EXPECT_EQ(ipa.find('\0'), std::string::npos);
+  EXPECT_EQ(ipa.find('\n'), std::string::npos);
 }
 
 TEST_F(EspeakMode, RealEspeak) {
@@ -187,6 +246,85 @@ TEST_F(EspeakMode, RealEspeak) {
   ASSERT_TRUE(phonemizer.EnableEspeak(kEspeak, "en-us"));
   EXPECT_EQ(phonemizer.PhonemizeText("Hello world"), "həlˈoʊ wˈɜːld");
   EXPECT_EQ(phonemizer.PhonemizeText("-x"), "ˈɛks");
+}
+
+// The real program with the voices' own eSpeak voice and a built-in configuration's id map.
+class RealEspeakClauses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto lexicon = findResource(kLexiconAmerican);
+    const auto config = findResource(kConfigAmerican);
+    ASSERT_TRUE(phonemizer.LoadLexiconBinary(lexicon.data(), lexicon.size()));
+    ASSERT_TRUE(phonemizer.ParsePhonemeIdMap({reinterpret_cast<const char*>(config.data()), config.size()}));
+    DebugCapture quiet;
+    ASSERT_TRUE(phonemizer.EnableEspeak(kEspeak, "en"));
+  }
+  // The marks whose ids are among `ids`, in order.
+  static std::string marksOf(const Phonemizer& p, const std::vector<std::int64_t>& ids) {
+    std::string marks;
+    for (const std::int64_t id : ids) {
+      for (const char mark : std::string_view(",.?!:;")) {
+        if (p.phonemeIdMap().at(std::string(1, mark)).at(0) == id) marks += mark;
+      }
+    }
+    return marks;
+  }
+  Phonemizer phonemizer;
+};
+
+TEST_F(RealEspeakClauses, MarksComeBackWhereTheTextHadThemOnOneLine) {
+  const struct {
+    std::string_view text, ipa;
+  } cases[] = {
+      {"Cleared to land, wind two seven zero at one zero.",
+       "klˈiəd tə lˈand, wˈɪnd tˈuː sˈɛvən zˈiəɹəʊ at wˈɒn zˈiəɹəʊ."},
+      {"Contact tower on 124.85, good day!",
+       "kˈɒntakt tˈaʊəɹ ˌɒn wˈɒnhˈʌndɹɪdən twˈɛnti fˈɔː pɔɪnt ˈeɪt fˈaɪv, ɡˈʊd dˈeɪ!"},
+      {"Say again? Dr. Smith: wait; now.", "sˈeɪ ɐɡˈɛn? dˈɒktə. smˈɪθ: wˈeɪt; nˈaʊ."},
+      {"wait... what?! ok", "wˈeɪt... wˈɒt?! ˌəʊkˈeɪ"},
+      // The program's own reading of an abbreviation, which a run of its own would lose.
+      {"at 5 p.m. today, e.g. this.", "at fˈaɪv pˌiːˈɛm tədˈeɪ, fˌɔːɹɛɡzˈampəl ðˈɪs."},
+      {"He said \"Stop.\" Then go", "hiː sˈɛd stˈɒp. ðˈɛn ɡˈəʊ"},
+      {"Descend \u2013 now, then level off.", "dɪsˈɛnd nˈaʊ, ðˈɛn lˈɛvəl ˈɒf."},
+      // Lines that do not match the clauses: the program cuts "x...y" of its own, and takes the
+      // full stop before "ñandu" for an abbreviation's.
+      {"x...y, z.", "ˈɛks wˈaɪ, zˈɛd."},
+      {"Go home. ñandu, ok", "ɡˌəʊ hˈəʊm. njˈanduː, ˌəʊkˈeɪ"},
+      {"hello, ( , world", "həlˈəʊ, , wˈɜːld"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DebugCapture capture;
+    const std::string ipa = phonemizer.PhonemizeText(c.text);
+    EXPECT_EQ(ipa, c.ipa);
+    phonemizer.PhonemesToIds(ipa);
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{});  // no "Missing phoneme: 0A"
+  }
+}
+
+// What Talvox_TextToFile does with a text: each phrase phonemized on its own. Each phrase's ids carry
+// the same marks, the end mark last, whichever way it was phonemized.
+TEST_F(RealEspeakClauses, PhrasesCarryTheMarksOfLexiconMode) {
+  const std::string text = "Delta one two three, cleared to land, runway two seven left. Say again? Wilco!";
+  Phonemizer lexiconOnly;
+  const auto lexicon = findResource(kLexiconAmerican);
+  const auto config = findResource(kConfigAmerican);
+  ASSERT_TRUE(lexiconOnly.LoadLexiconBinary(lexicon.data(), lexicon.size()));
+  ASSERT_TRUE(lexiconOnly.ParsePhonemeIdMap({reinterpret_cast<const char*>(config.data()), config.size()}));
+  const std::vector<Phrase> phrases = SplitPhrases(text);
+  ASSERT_EQ(phrases.size(), 3U);
+  const std::string_view expected[] = {",,.", "?", "!"};
+  for (std::size_t i = 0; i < phrases.size(); ++i) {
+    SCOPED_TRACE(phrases[i].text);
+    const auto espeakIds = phonemizer.PhonemesToIds(phonemizer.PhonemizeText(phrases[i].text));
+    const auto lexiconIds = lexiconOnly.PhonemesToIds(lexiconOnly.PhonemizeText(phrases[i].text));
+    EXPECT_EQ(marksOf(phonemizer, espeakIds), expected[i]);
+    EXPECT_EQ(marksOf(lexiconOnly, lexiconIds), expected[i]);
+    // The end mark is the last phoneme, before the closing pad and end ids.
+    ASSERT_GE(espeakIds.size(), 3U);
+    EXPECT_EQ(marksOf(phonemizer, {espeakIds[espeakIds.size() - 3]}),
+              expected[i].substr(expected[i].size() - 1));
+  }
 }
 
 }  // namespace

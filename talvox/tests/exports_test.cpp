@@ -72,11 +72,15 @@ TEST_F(Exports, InitFromResource) {
   }
 }
 
-TEST_F(Exports, BuiltInVoicesSpeakTheirAccents) {
-  useAmerican();
-  EXPECT_EQ(ipa("Hello, world."), "həlˈoʊ, wˈɜːld.");
-  ASSERT_EQ(Talvox_InitPhonemizerFromResource(kLexiconBritish, kConfigBritish), TALVOX_OK);
-  EXPECT_EQ(ipa("Hello, world."), "həlˈəʊ, wˈɜːld.");
+// Both built-in lexicons are in the notation the voices were trained on (eSpeak NG's "en"), whatever
+// their word lists' spelling; the readings are the voices' own runtime's.
+TEST_F(Exports, BuiltInLexiconsSpeakTheVoicesNotation) {
+  for (const auto& [lexicon, config] :
+       {std::pair{kLexiconAmerican, kConfigAmerican}, {kLexiconBritish, kConfigBritish}}) {
+    ASSERT_EQ(Talvox_InitPhonemizerFromResource(lexicon, config), TALVOX_OK);
+    EXPECT_EQ(ipa("Hello, world."), "həlˈəʊ, wˈɜːld.") << lexicon;
+    EXPECT_EQ(ipa("Cleared to land, four United."), "klˈiəd tə lˈand, fˈɔː juːnˈaɪtɪd.") << lexicon;
+  }
 }
 
 TEST_F(Exports, InitFromFile) {
@@ -120,14 +124,14 @@ TEST_F(Exports, InitFromFileWithANullPathKeepsThePhonemizer) {
   EXPECT_EQ(Talvox_InitPhonemizerFromFile(nullptr, "voice.json"), TALVOX_FILE_NULL_PATH);
   EXPECT_EQ(Talvox_InitPhonemizerFromFile("lexicon.bin", nullptr), TALVOX_FILE_NULL_PATH);
   EXPECT_TRUE(capture.messages().empty());
-  EXPECT_EQ(ipa("Hello"), "həlˈoʊ");
+  EXPECT_EQ(ipa("Hello"), "həlˈəʊ");
 }
 
 TEST_F(Exports, SetEspeakPathBeforeAnyInitialisation) {
   EXPECT_EQ(ipa("Hello"), "code -1");
   EXPECT_EQ(Talvox_SetEspeakPath(nullptr, "en-us"), TALVOX_ESPEAK_NULL_PATH);
   // An empty phonemizer now exists: no lexicon, so the letter rules speak.
-  EXPECT_EQ(ipa("Hello"), "hɛllɑ");
+  EXPECT_EQ(ipa("Hello"), "hˈɛlləʊ");
   EXPECT_EQ(Talvox_IsEspeakMode(), 0);
 
   testing::setEnvironment("TALVOX_FAKE_ESPEAK", "args");
@@ -141,7 +145,7 @@ TEST_F(Exports, SetEspeakPathBeforeAnyInitialisation) {
 
   useAmerican();  // a new phonemizer: the eSpeak settings are gone
   EXPECT_EQ(Talvox_IsEspeakMode(), 0);
-  EXPECT_EQ(ipa("Hello"), "həlˈoʊ");
+  EXPECT_EQ(ipa("Hello"), "həlˈəʊ");
 }
 
 TEST_F(Exports, SetEspeakPathFailures) {
@@ -167,7 +171,7 @@ TEST_F(Exports, SetEspeakPathFailures) {
 
 TEST_F(Exports, TextToIpaBuffer) {
   useAmerican();
-  const std::string full = "həlˈoʊ, wˈɜːld.";
+  const std::string full = "həlˈəʊ, wˈɜːld.";
   char buffer[64];
   std::memset(buffer, 'z', sizeof buffer);
   EXPECT_EQ(Talvox_TextToIPA("Hello, world.", buffer, 1), static_cast<int32_t>(full.size()));
@@ -200,6 +204,7 @@ TEST_F(Exports, ConcurrentCalls) {
   std::atomic<bool> stop{false};
   std::atomic<int> answered{0};
   std::vector<std::thread> readers;
+  readers.reserve(3);
   for (int t = 0; t < 3; ++t) {
     readers.emplace_back([&] {
       while (!stop) {
@@ -233,7 +238,7 @@ TEST_F(Exports, HangingEspeakFallsBackAndReleasesTheLock) {
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(Talvox_IsEspeakMode(), 1);  // waits for the lock, then answers
   speaker.join();
-  EXPECT_EQ(first, "həlˈoʊ");
+  EXPECT_EQ(first, "həlˈəʊ");
 }
 
 }  // namespace

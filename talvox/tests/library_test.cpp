@@ -70,8 +70,8 @@ TEST(Library, LoadsByPathAndSpeaksThroughItsExports) {
   StandardErrorCapture capture(dir.path("stderr"));
   EXPECT_EQ(init(1003, 1004), 0);
   char buffer[64];
-  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 21);
-  EXPECT_STREQ(buffer, "həlˈoʊ, wˈɜːld.");
+  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 22);
+  EXPECT_STREQ(buffer, "həlˈəʊ, wˈɜːld.");
   EXPECT_EQ(init(1003, 9999), -2);
   EXPECT_EQ(toIpa("Hello", buffer, sizeof buffer), -1);
   // ATC text needs no phonemizer.

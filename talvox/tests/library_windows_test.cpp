@@ -109,8 +109,8 @@ TEST(Library, LoadsByNameSpeaksAndTalksToTheDebugger) {
   EXPECT_EQ(setEspeak(dir.path("missing.exe").c_str(), nullptr), -2);
   EXPECT_EQ(init(1003, 1004), 0);
   char buffer[64];
-  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 21);
-  EXPECT_STREQ(buffer, "həlˈoʊ, wˈɜːld.");
+  EXPECT_EQ(toIpa("Hello, world.", buffer, sizeof buffer), 22);
+  EXPECT_STREQ(buffer, "həlˈəʊ, wˈɜːld.");
   const uint64_t voice = load(1001, 22050);
   ASSERT_NE(voice, 0U);
   const std::string wav = dir.path("speech.wav");

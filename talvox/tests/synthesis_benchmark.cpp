@@ -168,11 +168,7 @@ void BM_TextToFile(benchmark::State& state) {
   double elapsed = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    talvox::SpeechRequest request;
-    request.handle = handle;
-    request.text = kParagraph;
-    request.scales = scales;
-    const int code = talvox::SynthesizeText(engine, source, request, path.c_str());
+    const int code = talvox::SynthesizeText(engine, source, {handle, kParagraph, 0, scales}, path.c_str());
     elapsed += seconds(Clock::now() - start);
     if (code != 0) {
       state.SkipWithError("synthesis failed");

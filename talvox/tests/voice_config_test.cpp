@@ -178,21 +178,15 @@ TEST_P(StandInConfigs, ValuesAndIdMap) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, StandInConfigs,
                          ::testing::Values(StandInConfig{kConfigAmerican, 161, 904, 1.0, "en", true},
                                            StandInConfig{kConfigBritish, 154, 109, 1.4, "en", true},
-                                           StandInConfig{kConfigAmericanLarge, 161, 375, 1.0, "en",
-                                                         false}),
+                                           StandInConfig{kConfigAmericanLarge, 161, 375, 1.0, "en", false}),
                          [](const auto& param) { return std::to_string(param.param.id); });
 
 // The built-in configurations are the chosen voices' own files, byte for byte, whichever they are.
 TEST(BuiltInConfigs, AreTheVoicesOwnFiles) {
-  const std::pair<int, const char*> configs[] = {
-      {kConfigAmerican, TALVOX_CONFIG_FILE_1004},
-      {kConfigBritish, TALVOX_CONFIG_FILE_1005},
-      {kConfigAmericanLarge, TALVOX_CONFIG_FILE_1008},
-  };
-  for (const auto& [id, file] : configs) {
-    SCOPED_TRACE(id);
-    EXPECT_EQ(resourceText(id), LoadConfigFile(file).value_or("(unreadable)"));
-    expectScannerAgrees(resourceText(id));
+  for (const BuiltInVoice& voice : kBuiltInVoices) {
+    SCOPED_TRACE(voice.config);
+    EXPECT_EQ(resourceText(voice.config), LoadConfigFile(voice.configFile).value_or("(unreadable)"));
+    expectScannerAgrees(resourceText(voice.config));
   }
 }
 

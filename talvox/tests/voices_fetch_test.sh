@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/bootstrap.d/25-voices.sh against a model hub of its own on loopback, with a lock of small
-# files: a good fetch and the no-op second run, a file that fails its SHA-256, and a hub that cannot
-# be reached. Each case has its own tree and cache; nothing of the real ones is touched.
+# files: a good fetch and the no-op second run, a lock that pairs the voice otherwise (no new fetch),
+# a file that fails its SHA-256, a hub that cannot be reached, and a lock the reader refuses. Each case has its own tree and cache; nothing of the real ones is touched.
 #   voices_fetch_test.sh <scripts/bootstrap.d/25-voices.sh>
 set -euo pipefail
 step=$1
@@ -24,10 +24,12 @@ mkdir -p "$hub"
 printf 'model bytes of a tiny voice\n' >"$hub/en_XX-test-tiny.onnx"
 printf '{"phoneme_id_map": {"a": [14]}}\n' >"$hub/en_XX-test-tiny.onnx.json"
 lock_line() { echo "file $(basename "$1") $(stat -c %s "$1") $(sha256sum "$1" | cut -d' ' -f1)"; }
-make_tree() {
+make_tree() {  # <tree> [<voice line>]
   mkdir -p "$1/talvox/voices"
   {
-    echo "voice 1001 1004 owner/voices $rev en/test/en_XX-test-tiny"
+    echo "${2:-voice 1001 1004 1003 owner/voices $rev en/test/en_XX-test-tiny}"
+    echo "lexicon 1003 words"
+    echo "lexicon 1006 words"
     lock_line "$hub/en_XX-test-tiny.onnx"
     lock_line "$hub/en_XX-test-tiny.onnx.json"
   } >"$1/talvox/voices/voices.lock"
@@ -68,7 +70,14 @@ cmp -s "$link/en_XX-test-tiny.onnx.json" "$hub/en_XX-test-tiny.onnx.json" || fai
 run_step "$work/good" "$work/cache-good" http://127.0.0.1:9
 [ "$status" -eq 0 ] && [ ! -s "$work/out" ] || fail "second run was not a quiet no-op: $(cat "$work/out")"
 
-# 3. A file that is not the one the lock names (same size, other bytes) is refused: no stamp, no link.
+# 3. Another pairing of the same files (configuration, lexicon) fetches nothing: same key, same files.
+make_tree "$work/repaired" "voice 1002 1005 1006 owner/voices $rev en/test/en_XX-test-tiny"
+run_step "$work/repaired" "$work/cache-good" http://127.0.0.1:9
+[ "$status" -eq 0 ] && [ ! -s "$work/out" ] || fail "a new pairing fetched again: $(cat "$work/out")"
+[ "$(readlink "$work/repaired/third_party/voices")" = "$(readlink "$link")" ] ||
+  fail "a new pairing was given another cache folder"
+
+# 4. A file that is not the one the lock names (same size, other bytes) is refused: no stamp, no link.
 make_tree "$work/bad"
 printf 'model bytes of a tiny vOice\n' >"$hub/en_XX-test-tiny.onnx"
 run_step "$work/bad" "$work/cache-bad" "$endpoint"
@@ -78,10 +87,22 @@ grep -q "WARNING" "$work/out" && grep -q "refused" "$work/out" && grep -q "STAND
 [ ! -e "$work/bad/third_party/voices" ] || fail "a refused file was linked"
 [ -z "$(find "$work/cache-bad" -name .stamp)" ] || fail "a refused file got a stamp"
 
-# 4. No hub at all (a closed loopback port): the same loud warning, and success.
+# 5. No hub at all (a closed loopback port): the same loud warning, and success.
 make_tree "$work/offline"
 run_step "$work/offline" "$work/cache-offline" http://127.0.0.1:9
 [ "$status" -eq 0 ] || fail "an unreachable hub must not fail the bootstrap (exit $status)"
 grep -q "WARNING: the trained voices could not be fetched" "$work/out" || fail "no warning: $(cat "$work/out")"
 [ ! -e "$work/offline/third_party/voices" ] || fail "something was linked without a hub"
-echo "voices fetch: good, no-op, refused and offline cases as expected"
+# 6. A lock whose voice has no lexicon line, or whose file line names no voice, stops the step with
+# the line it could not use; nothing is fetched or linked.
+for bad in "voice 1001 1004 1009 owner/voices $rev en/test/en_XX-test-tiny" \
+  "voice 1001 1004 1003 owner/voices $rev en/test/en_XX-other"; do
+  rm -rf "$work/malformed"
+  make_tree "$work/malformed" "$bad"
+  run_step "$work/malformed" "$work/cache-malformed" "$endpoint"
+  [ "$status" -ne 0 ] || fail "a malformed lock was taken: $bad"
+  grep -q "voices.lock:1" "$work/out" || grep -q "belong to no voice" "$work/out" ||
+    fail "the refusal does not say where: $(cat "$work/out")"
+  [ ! -e "$work/malformed/third_party/voices" ] || fail "a malformed lock was linked"
+done
+echo "voices fetch: good, no-op, re-paired, refused, offline and malformed cases as expected"

@@ -13,6 +13,7 @@
 // file untouched (so nothing that embeds it is rebuilt either).
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -103,8 +104,8 @@ std::optional<std::string> configurationsVoice(const std::vector<std::string>& c
     }
     const std::string name = named->get<std::string>();
     if (voice && *voice != name) {
-      std::cerr << "talvox_make_lexicon: the configurations disagree on the eSpeak NG voice: " << first << " names "
-                << *voice << ", " << path << " names " << name
+      std::cerr << "talvox_make_lexicon: the configurations disagree on the eSpeak NG voice: " << first
+                << " names " << *voice << ", " << path << " names " << name
                 << "; pair the lexicon with voices of one notation, or give --voice\n";
       return std::nullopt;
     }
@@ -125,7 +126,7 @@ int run(int argc, char** argv) {
       "Builds a binary lexicon from a word list and the supplementary list with eSpeak NG's library.",
       "talvox_make_lexicon"};
   app.add_option("--config", options.configs,
-                 "A voice configuration the lexicon is for; its \"espeak\".\"voice\" is the eSpeak NG voice")
+                 R"(A voice configuration the lexicon is for; its "espeak"."voice" is the eSpeak NG voice)")
       ->check(CLI::ExistingFile);
   app.add_option("--voice", options.voice, "The eSpeak NG voice, in place of the configurations'");
   app.add_option("--words", options.words, "The word list")->required()->check(CLI::ExistingFile);
@@ -186,7 +187,7 @@ int run(int argc, char** argv) {
   std::istringstream extra(*supplement);
   for (std::string line; std::getline(extra, line);) {
     line = trim(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
+    if (line.empty() || line[0] == '@') continue;
     // "word" alone, or "word<TAB>what to say for it" where the spelling misleads eSpeak. A word is
     // read in lower case: "JetBlue" as one name, not as "Jet Blue".
     const auto tab = line.find('\t');
@@ -202,11 +203,45 @@ int run(int argc, char** argv) {
     ++supplementCount;
   }
 
+  // Words and pairs read by their place in a clause ("@ to", "@ of the"): the readings eSpeak gives
+  // them between two words, before a consonant ("|c") and a vowel ("|v"), and last ("|e"), where
+  // those differ from the word read alone (talvox/src/context_rules.h).
+  std::istringstream contextList(*supplement);
+  std::size_t contextCount = 0;
+  const std::string before = phonemize("cats");
+  for (std::string line; std::getline(contextList, line);) {
+    line = trim(line.substr(0, line.find('#')));
+    if (line.size() < 2 || line[0] != '@') continue;
+    // Read as written ("I", the pronoun, is not the letter), kept in lower case.
+    const std::string phrase = trim(line.substr(1));
+    const std::size_t wordCount = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+    const std::string alone = talvox::toVoiceDialect(phonemize(phrase));
+    for (const auto& [suffix, after] :
+         {std::pair<std::string, std::string>{"c", "dogs"}, {"v", "owls"}, {"e", ""}}) {
+      std::istringstream parts(phonemize("cats " + phrase + (after.empty() ? "" : " " + after)));
+      std::vector<std::string> tokens;
+      for (std::string t; parts >> t;) tokens.push_back(t);
+      const std::size_t middle = tokens.size() - 1 - (after.empty() ? 0 : 1);
+      if (tokens.size() < 2 || tokens.front() != before || middle < 1) continue;
+      // A pair is kept only where eSpeak runs it into one word ("ɒvðə").
+      if (wordCount > 1 && middle != 1) continue;
+      std::string reading;
+      for (std::size_t i = 1; i <= middle; ++i) reading += (i > 1 ? " " : "") + tokens[i];
+      reading = talvox::toVoiceDialect(reading);
+      if (wordCount == 1 && reading == alone) continue;
+      sources.insert_or_assign(lowerAscii(phrase) + "|" + suffix, "[[" + reading + "]]");
+      ++contextCount;
+    }
+  }
+
   std::string entries;
   std::uint32_t count = 0;
   std::size_t silent = 0;
   for (const auto& [word, spoken] : sources) {
-    const std::string ipa = talvox::toVoiceDialect(phonemize(spoken));
+    // "[[...]]": a reading made above, already IPA.
+    const bool made = spoken.starts_with("[[") && spoken.ends_with("]]");
+    const std::string ipa =
+        made ? spoken.substr(2, spoken.size() - 4) : talvox::toVoiceDialect(phonemize(spoken));
     if (ipa.empty() || word.size() > 0xFFFF || ipa.size() > 0xFFFF) {
       ++silent;
       continue;
@@ -235,8 +270,11 @@ int run(int argc, char** argv) {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "%s: %u entries (%zu from the supplementary list, %zu words without phonemes), %.1f MB, %.1f s\n",
-      name.c_str(), count, supplementCount, silent, static_cast<double>(file.size()) / 1e6, seconds);
+      "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu words without "
+      "phonemes), %.1f MB, "
+      "%.1f s\n",
+      name.c_str(), count, supplementCount, contextCount, silent, static_cast<double>(file.size()) / 1e6,
+      seconds);
   return 0;
 }
 

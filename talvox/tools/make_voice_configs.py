@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the built-in voice configurations (Piper layout) into talvox/resources/.
+"""Rewrites the stand-in voice configurations (Piper layout) in talvox/resources/.
 
-The phoneme id map is the standard one of Piper's eSpeak voices; the American voices know the
-seven extra symbols 154 to 160, the British one does not. Speaker names are our own: the voice
-models are the project's small deterministic ones.
+Each file keeps what it says of its voice (eSpeak NG voice, speakers, length scale, dataset and
+language, and whether it is American); the rest is written again from those: the phoneme id map,
+the standard one of Piper's eSpeak voices (the American voices know the seven extra symbols 154 to
+160, the British one does not), the speaker names (our own: the stand-in graphs are the project's
+small deterministic ones) and the fixed keys.
 
-    tools/make_voice_configs.py            # rewrite the three files
+    tools/make_voice_configs.py            # rewrite resources/voice_config_*.json
 """
 import json
 import pathlib
@@ -20,14 +22,14 @@ BASE_SYMBOLS = (
 )
 AMERICAN_EXTRAS = ["g", "ʦ", "X", "\u031d", "\u030a", "ɝ", "ʷ"]
 
-VOICES = {
-    1004: dict(voice="en", speakers=904, length_scale=1, dataset="libritts_r", code="en_US",
-               region="US", country="United States", extras=True, full=True),
-    1005: dict(voice="en", speakers=109, length_scale=1.4, dataset="vctk", code="en_GB",
-               region="GB", country="Great Britain", extras=False, full=True),
-    1008: dict(voice="en", speakers=375, length_scale=1.0, dataset=None, code="en_US",
-               region="US", country="United States", extras=True, full=False),
-}
+def voice_of(c):
+    """What a configuration says of its voice, the input of config(): an American voice is one whose
+    id map has the American extras."""
+    v = dict(voice=c["espeak"]["voice"], speakers=c["num_speakers"], length_scale=c["inference"]["length_scale"],
+             extras=AMERICAN_EXTRAS[0] in c["phoneme_id_map"], full="piper_version" in c, dataset=c.get("dataset"))
+    if v["full"]:
+        v.update(code=c["language"]["code"], region=c["language"]["region"], country=c["language"]["country_english"])
+    return v
 
 
 def config(v):
@@ -56,9 +58,9 @@ def config(v):
 
 def main():
     out = pathlib.Path(__file__).resolve().parent.parent / "resources"
-    for rid, v in VOICES.items():
-        text = json.dumps(config(v), ensure_ascii=False, indent=4) + "\n"
-        (out / f"voice_config_{rid}.json").write_text(text, encoding="utf-8")
+    for path in sorted(out.glob("voice_config_*.json")):
+        v = voice_of(json.loads(path.read_text(encoding="utf-8")))
+        path.write_text(json.dumps(config(v), ensure_ascii=False, indent=4) + "\n", encoding="utf-8")
 
 
 if __name__ == "__main__":

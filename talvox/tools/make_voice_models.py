@@ -9,9 +9,12 @@ noise, pauses are silence. length_scale stretches every duration, the speaker id
 the speaker table (pitch and vocal-tract size), noise_scale adds breath noise and noise_w vibrato.
 Everything is computed from fixed formulas, so the same ids always give the same samples.
 
-Usage: make_voice_models.py OUT_DIR [MODEL_ID ...]   writes OUT_DIR/voice_<id>.onnx
+Usage: make_voice_models.py OUT_DIR MODEL_ID CONFIG VARIANT   writes OUT_DIR/voice_<MODEL_ID>.onnx
+  CONFIG   the stand-in configuration of the voice (its "num_speakers" speaker rows)
+  VARIANT  the voice's place in the voice table: picks the pitch and the output layout
 """
 
+import json
 import math
 import os
 import sys
@@ -24,13 +27,13 @@ SAMPLE_RATE = 22050
 NUM_SYMBOLS = 256
 HARMONICS = 24
 
-# Per model: speaker rows and the position of the time axis in the 4-D output. Real voices
-# disagree on that order, and the library must not depend on it.
-MODELS = {
-    1001: {"speakers": 904, "output_shape": [1, 1, 1, -1], "pitch_base": 85.0},
-    1002: {"speakers": 109, "output_shape": [1, 1, -1, 1], "pitch_base": 90.0},
-    1007: {"speakers": 375, "output_shape": [1, -1, 1, 1], "pitch_base": 80.0},
-}
+# By the voice's place in the table: the position of the time axis in the 4-D output (real voices
+# disagree on that order, and the library must not depend on it) and the base pitch.
+VARIANTS = [
+    {"output_shape": [1, 1, 1, -1], "pitch_base": 85.0},
+    {"output_shape": [1, 1, -1, 1], "pitch_base": 90.0},
+    {"output_shape": [1, -1, 1, 1], "pitch_base": 80.0},
+]
 
 # The symbols of the standard eSpeak phoneme id map, in id order from 0.
 SYMBOLS = (
@@ -125,8 +128,8 @@ def const(name, value, dtype):
     return numpy_helper.from_array(np.array(value, dtype), name)
 
 
-def build_model(model_id):
-    spec = MODELS[model_id]
+def build_model(model_id, num_speakers, variant):
+    spec = dict(VARIANTS[variant % len(VARIANTS)], speakers=num_speakers)
     dur, amp, f1, f2, voicing = symbol_tables()
     speakers = speaker_table(spec["speakers"])
     speakers[:, 0] += spec["pitch_base"] - 85.0
@@ -320,22 +323,19 @@ def build_model(model_id):
 
 
 def main(argv):
-    if len(argv) < 2:
+    if len(argv) != 5:
         sys.stderr.write(__doc__)
         return 2
-    out_dir = argv[1]
-    ids = [int(a) for a in argv[2:]] or sorted(MODELS)
+    out_dir, model_id, config_path, variant = argv[1], int(argv[2]), argv[3], int(argv[4])
+    with open(config_path, encoding="utf-8") as f:
+        speakers = int(json.load(f).get("num_speakers", 1))
     os.makedirs(out_dir, exist_ok=True)
-    for model_id in ids:
-        if model_id not in MODELS:
-            sys.stderr.write(f"unknown model id {model_id}\n")
-            return 2
-        data = build_model(model_id).SerializeToString()
-        path = os.path.join(out_dir, f"voice_{model_id}.onnx")
-        tmp = path + ".tmp"
-        with open(tmp, "wb") as f:
-            f.write(data)
-        os.replace(tmp, path)
+    data = build_model(model_id, speakers, variant).SerializeToString()
+    path = os.path.join(out_dir, f"voice_{model_id}.onnx")
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
     return 0
 
 

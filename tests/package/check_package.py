@@ -3,13 +3,14 @@
 
    check_package.py layout    ARCHIVE README.md          (both platforms)
    check_package.py checksums ARCHIVE FOLDER
-   check_package.py notices   FOLDER COMPONENTS_FILE PLATFORM
+   check_package.py notices   FOLDER COMPONENTS_FILE PLATFORM VOICES_JSON
    check_package.py versions  FOLDER VERSION_FILE        (Windows)
    check_package.py imports   FOLDER
    check_package.py headers   FOLDER C_COMPILER CXX_COMPILER
 
-FOLDER is the archive's top folder, unpacked. Every failure is printed; the exit status is 1 if any."""
+FOLDER is the archive's top folder, unpacked; VOICES_JSON the build's voice manifest. Every failure is printed; the exit status is 1 if any."""
 import hashlib
+import json
 import os
 import re
 import subprocess
@@ -168,7 +169,7 @@ def checksums(archive, folder):
     print(f"{len(listed)} checksums")
 
 
-def notices(folder, components_file, platform):
+def notices(folder, components_file, platform, manifest_file):
     with open(os.path.join(folder, "THIRD_PARTY_NOTICES"), encoding="utf-8") as f:
         text = f.read()
     names = []
@@ -184,9 +185,14 @@ def notices(folder, components_file, platform):
             fail(f"THIRD_PARTY_NOTICES has no section for {name}")
         elif len(m.group(2).strip()) < 200 and "NOT INCLUDED" not in m.group(2):
             fail(f"THIRD_PARTY_NOTICES: the licence text of {name} is only {len(m.group(2).strip())} characters")
-    for model in ("1001", "1002", "1007"):
-        if not re.search(rf"^  {model}: (a generated stand-in voice|a trained voice)", text, re.M):
-            fail(f"THIRD_PARTY_NOTICES does not say what voice model {model} is")
+    with open(manifest_file, encoding="utf-8") as f:
+        voices = json.load(f)["voices"]
+    if not voices:
+        fail(f"{manifest_file} names no voice models")
+    for voice in voices:
+        said = "a generated stand-in voice" if voice["stand_in"] else "a trained voice"
+        if not re.search(rf"^  {voice['model']}: {said}", text, re.M):
+            fail(f"THIRD_PARTY_NOTICES does not say that voice model {voice['model']} is {said}")
     if "/usr/share/common-licenses/GPL-3\n" not in text:
         fail("THIRD_PARTY_NOTICES lacks the GPL-3 text its eSpeak NG data section refers to")
     print(f"{len(names)} components, {len(text)} characters")
@@ -222,7 +228,7 @@ def headers(folder, cc, cxx):
 
 def main(argv):
     commands = {"layout": (layout, 2), "versions": (versions, 2), "checksums": (checksums, 2), "imports": (imports, 1),
-                "notices": (notices, 3), "headers": (headers, 3)}
+                "notices": (notices, 4), "headers": (headers, 3)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
         return 2

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "built_in_voices.h"
 #include "talvox.h"
 
 namespace {
@@ -164,22 +165,24 @@ int main(int argc, char** argv) {
     std::printf("the speech library lacks an export\n");
     return 1;
   }
-  constexpr std::uint32_t kRate = 22050;
-  if (const int rc = init(1003, 1004); rc != TALVOX_OK) {
+  // The first voice of the build the package was made from, with its configuration's defaults.
+  const BuiltInVoice& builtIn = kBuiltInVoices[0];
+  const auto rate = static_cast<std::uint32_t>(builtIn.sampleRate);
+  if (const int rc = init(builtIn.lexicon, builtIn.config); rc != TALVOX_OK) {
     std::printf("Talvox_InitPhonemizerFromResource: %d\n", rc);
     return 1;
   }
-  const std::uint64_t voice = load(1001, static_cast<std::int32_t>(kRate));
+  const std::uint64_t voice = load(builtIn.model, static_cast<std::int32_t>(rate));
   if (voice == 0) {
-    std::printf("Talvox_LoadEmbeddedModel(1001) failed\n");
+    std::printf("Talvox_LoadEmbeddedModel(%d) failed\n", builtIn.model);
     return 1;
   }
-  const int rc = speak(voice, "Corvane four two, runway two seven left, cleared to land.", 0, 0.333F, 1.0F,
-                       0.333F, argv[2]);
+  const int rc = speak(voice, "Corvane four two, runway two seven left, cleared to land.", 0,
+                       builtIn.noiseScale, builtIn.lengthScale, builtIn.noiseW, argv[2]);
   shutdown();
   if (rc != TALVOX_OK) {
     std::printf("Talvox_TextToFile: %d\n", rc);
     return 1;
   }
-  return checkWav(argv[2], kRate) ? 0 : 1;
+  return checkWav(argv[2], rate) ? 0 : 1;
 }

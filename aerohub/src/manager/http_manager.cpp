@@ -90,8 +90,8 @@ asio::awaitable<std::optional<std::string>> relay(const RelayTarget& target, htt
 // Requests on one connection until the caller closes it, stops keeping it alive or keeps it waiting.
 // The headers of the first request are due within the deadline the caller has set.
 template <typename Stream>
-asio::awaitable<void> serveConnection(Stream& stream, const RelayTarget& target,
-                                      const RelayServerTimeouts& t) {
+asio::awaitable<void> serveConnection(Stream& stream, const RelayTarget& target, const RelayServerTimeouts& t,
+                                      const LocalRoutes& local) {
   auto& connection = beast::get_lowest_layer(stream);
   beast::flat_buffer buffer;
   for (bool first = true;; first = false) {
@@ -116,7 +116,14 @@ asio::awaitable<void> serveConnection(Stream& stream, const RelayTarget& target,
     // The relay keeps its own time.
     connection.expires_never();
     const auto& req = parser.get();
-    HttpResponse res = co_await handleRelayRequest(req, target);
+    std::optional<HttpResponse> own = local ? local(req) : std::nullopt;
+    // Not one expression: GCC 12 miscompiles a co_await inside a conditional operator.
+    HttpResponse res;
+    if (own) {
+      res = std::move(*own);
+    } else {
+      res = co_await handleRelayRequest(req, target);
+    }
     res.keep_alive(req.keep_alive());
     connection.expires_after(t.idle);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
@@ -124,23 +131,24 @@ asio::awaitable<void> serveConnection(Stream& stream, const RelayTarget& target,
   }
 }
 
-asio::awaitable<void> runPlainSession(tcp::socket socket, RelayTarget target, RelayServerTimeouts timeouts) {
+asio::awaitable<void> runPlainSession(tcp::socket socket, RelayTarget target, RelayServerTimeouts timeouts,
+                                      LocalRoutes local) {
   beast::tcp_stream stream(std::move(socket));
   stream.expires_after(timeouts.headers);
-  co_await serveConnection(stream, target, timeouts);
+  co_await serveConnection(stream, target, timeouts, local);
   boost::system::error_code ec;
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
 asio::awaitable<void> runTlsSession(tcp::socket socket, RelayTarget target, RelayServerTimeouts timeouts,
-                                    asio::ssl::context& tls) {
+                                    asio::ssl::context& tls, LocalRoutes local) {
   beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), tls);
   boost::system::error_code ec;
   beast::get_lowest_layer(stream).expires_after(timeouts.headers);
   co_await stream.async_handshake(asio::ssl::stream_base::server,
                                   asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return;
-  co_await serveConnection(stream, target, timeouts);
+  co_await serveConnection(stream, target, timeouts, local);
   // A caller that never answers the close notification does not hold the connection either.
   beast::get_lowest_layer(stream).expires_after(timeouts.headers);
   co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
@@ -215,11 +223,12 @@ asio::awaitable<std::optional<std::string>> post_unity(const RelayTarget& target
 }
 
 asio::awaitable<void> runHttpServer(tcp::acceptor acceptor, RelayTarget target, asio::ssl::context* tls,
-                                    RelayServerTimeouts timeouts) {
-  co_await acceptConnections(acceptor, kLogModule, "relay", [&target, tls, timeouts](tcp::socket socket) {
-    return tls != nullptr ? runTlsSession(std::move(socket), target, timeouts, *tls)
-                          : runPlainSession(std::move(socket), target, timeouts);
-  });
+                                    RelayServerTimeouts timeouts, LocalRoutes local) {
+  co_await acceptConnections(
+      acceptor, kLogModule, "relay", [&target, tls, timeouts, &local](tcp::socket socket) {
+        return tls != nullptr ? runTlsSession(std::move(socket), target, timeouts, *tls, local)
+                              : runPlainSession(std::move(socket), target, timeouts, local);
+      });
 }
 
 }  // namespace aerohub

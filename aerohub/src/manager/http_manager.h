@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,12 @@ boost::asio::awaitable<std::optional<std::string>> get_unity(const RelayTarget& 
 boost::asio::awaitable<std::optional<std::string>> post_unity(const RelayTarget& target,
                                                               std::string pathAndQuery, std::string body);
 
-// Serves the relay routes on a listening acceptor, plain or over TLS (`tls` set).
+// Requests a server answers itself instead of relaying them; nothing for every other request.
+using LocalRoutes = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+
+// Serves the relay routes on a listening acceptor, plain or over TLS (`tls` set), after `local`.
 boost::asio::awaitable<void> runHttpServer(boost::asio::ip::tcp::acceptor acceptor, RelayTarget target,
-                                           boost::asio::ssl::context* tls, RelayServerTimeouts timeouts = {});
+                                           boost::asio::ssl::context* tls, RelayServerTimeouts timeouts = {},
+                                           LocalRoutes local = {});
 
 }  // namespace aerohub

@@ -19,6 +19,9 @@ inline constexpr std::string_view kTrafficFacilitiesJson = "TrafficFacilitiesJso
 inline constexpr std::string_view kLoadFacilitiesData = "LoadFacilitiesData";
 inline constexpr std::string_view kLoadTrafficFacilitiesData = "LoadTrafficFacilitiesData";
 inline constexpr std::string_view kRequestAiInfoData = "RequestAIInfoData";
+// Ours, not the client application's: a generated airport file's text, for clients that cannot read
+// the per-user folder (the live view in a browser).
+inline constexpr std::string_view kGetAirportFile = "GetAirportFile";
 
 inline constexpr char kArgumentSeparator = ':';
 

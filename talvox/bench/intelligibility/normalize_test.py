@@ -7,7 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from normalize import normalize  # noqa: E402
-from scoring import errors, read_sentences  # noqa: E402
+from scoring import read_sentences  # noqa: E402
 
 # (said in words, as a recogniser may write it): the same tokens.
 SAME = [

@@ -8,7 +8,6 @@ Run it through ./intelligibility (which makes the virtual environment); README.m
 
 import argparse
 import multiprocessing
-import os
 import subprocess
 import sys
 import time
@@ -18,11 +17,12 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from scoring import Transcribed, over_bound, read_details, read_sentences, table, tally  # noqa: E402
+from scoring import Transcribed, beside, over_bound, read_details, read_sentences, table, tally  # noqa: E402
 from speakers import (CONDITIONS, DEFAULT_CONDITIONS, FAA, ICAO, NOISE_OFF, Recording, SpeakTask,  # noqa: E402
                       Talvox, audio_seconds, speak)
 from voices import read_voices  # noqa: E402
 
+COMPARED = [("radio", "faa"), ("faa", "piper"), ("icao", "faa")]
 SHORT_IDS = ["1", "4", "5", "7", "13", "19"]
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 BANNER = "#" * 78
@@ -93,7 +93,10 @@ def parse_args(argv=None):
 
 def trained_voices(args):
     """The voices asked for that the build carries trained, and a banner for those it does not."""
-    found = read_voices(args.build)
+    try:
+        found = read_voices(args.build)
+    except FileNotFoundError as e:
+        raise SystemExit(f"intelligibility: {e}")
     wanted = [int(v) for v in args.voices.split(",")] if args.voices else [v.model for v in found.voices]
     by_model = {v.model: v for v in found.voices}
     unknown = [m for m in wanted if m not in by_model]
@@ -146,12 +149,10 @@ def report(results, conditions, voices, what, max_wer):
     titles = {k: c.title for k, c in CONDITIONS.items()}
     print(f"\nWord error rates: {what}\n")
     print(table(results, conditions, titles, names, NOISE_OFF))
-    radio = [(k, r) for k, r in sorted(results.items()) if k[1] == "radio"]
-    for (voice, _), r in radio:
-        clean = results.get((voice, "faa"))
-        if clean and clean.off(NOISE_OFF) and r.off(NOISE_OFF):
-            a, b = clean.off(NOISE_OFF).wer, r.off(NOISE_OFF).wer
-            print(f"radio beside clean, voice {voice}, noise off: {b:.1f}% against {a:.1f}% ({b - a:+.1f} points)")
+    # What the goals compare: the radio with the clean voice, Talvox with the runtime, ICAO with FAA.
+    lines = [line for a, b in COMPARED for line in beside(results, a, b, NOISE_OFF)]
+    if lines:
+        print("\n" + "\n".join(lines))
     return over_bound(results, max_wer, lambda c: CONDITIONS[c].engine, NOISE_OFF) if max_wer is not None else []
 
 
@@ -170,7 +171,9 @@ def rescore(args):
 
 
 def plan_tasks(plan, texts):
-    """One task for each voice, condition and run; the espeak-ng program draws no noise: one run."""
+    """One task for each voice, condition and run; the espeak-ng program draws no noise: one run. The
+    noise-off run of everything comes first, then each run with the defaults of everything: a run cut
+    short still compares every condition."""
     tasks = []
     for key in plan.conditions:
         condition = CONDITIONS[key]
@@ -191,7 +194,7 @@ def plan_tasks(plan, texts):
                 lexicon_file = plan.build / "talvox" / "lexicons" / f"lexicon_{voice.lexicon}.bin"
                 tasks.append(SpeakTask(condition, voice, scales, recordings, library=plan.library,
                                        lexicon_file=lexicon_file if config_file else None, config_file=config_file))
-    return tasks
+    return sorted(tasks, key=lambda t: 0 if t.recordings[0].run == NOISE_OFF else int(t.recordings[0].run))
 
 
 def measure(args):
@@ -234,6 +237,7 @@ def measure(args):
         for style in (FAA, ICAO):
             texts[sid, style] = talvox.speakable(written, style)
     tasks = plan_tasks(plan, texts)
+    references = {sid: ref for sid, _, ref in sentences}
 
     from recogniser import Recogniser
 
@@ -253,6 +257,7 @@ def measure(args):
             for r, text in zip(recordings, rec.transcribe([str(r.wav) for r in recordings])):
                 rows.append(Transcribed(r.voice, r.condition, r.run, r.sentence, r.text, text))
             transcribing += time.monotonic() - t1
+            tally(rows, references, out / "transcripts.tsv")  # so far: --rescore counts a run cut short
             print(f"intelligibility: {len(rows)} of {total} transcribed", file=sys.stderr, flush=True)
     wall = time.monotonic() - t0
 
@@ -280,7 +285,6 @@ def measure(args):
 
     settings = "; ".join(f"{v.model}: {replace(v.scales, **{k: x for k, x in plan.given.items() if x is not None})}"
                          for v in voices)
-    references = {sid: ref for sid, _, ref in sentences}
     results = tally(rows, references, out / "transcripts.tsv")
     what = f"{len(sentences)} sentences, recogniser {args.model}; noise off: noise_scale = noise_w = 0"
     if plan.runs:

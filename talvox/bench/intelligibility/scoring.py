@@ -139,6 +139,25 @@ def table(results, order, titles, voice_names, off_label):
     return "\n".join(lines)
 
 
+def beside(results, condition, other, off_label):
+    """Lines that set a condition's rates beside another's for the same voice, in points."""
+    lines = []
+    for (voice, key), result in sorted(results.items()):
+        base = results.get((voice, other))
+        if key != condition or base is None:
+            continue
+        parts = []
+        if result.off(off_label) and base.off(off_label):
+            a, b = result.off(off_label).wer, base.off(off_label).wer
+            parts.append(f"noise off {a:.1f}% against {b:.1f}% ({a - b:+.1f} points)")
+        if result.drawn(off_label) and base.drawn(off_label):
+            a, b = median_range(result.drawn(off_label))[0], median_range(base.drawn(off_label))[0]
+            parts.append(f"median {a:.1f}% against {b:.1f}% ({a - b:+.1f} points)")
+        if parts:
+            lines.append(f"{condition} beside {other}, voice {voice}: " + "; ".join(parts))
+    return lines
+
+
 def over_bound(results, bound, engine_of, off_label):
     """Talvox's results above the bound (percent): the noise-off rate and the median of the others."""
     failed = []

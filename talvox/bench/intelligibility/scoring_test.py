@@ -7,7 +7,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scoring import Transcribed, errors, median_range, over_bound, read_details, table, tally  # noqa: E402
+from scoring import Transcribed, beside, errors, median_range, over_bound, read_details, table, tally  # noqa: E402
 
 REFERENCES = {"1": "climb and maintain flight level three five zero", "2": "contact tower one one eight point three"}
 ENGINES = {"faa": "talvox", "piper": "piper", "espeak-faa": "espeak"}
@@ -71,6 +71,15 @@ class TallyTest(unittest.TestCase):
 
     def test_the_details_read_back_as_written(self):
         self.assertEqual(read_details(self.details), self.rows)
+
+    def test_beside(self):
+        self.assertEqual(beside(self.results, "faa", "piper", "off"),
+                         ["faa beside piper, voice 1001: noise off 0.0% against 20.0% (-20.0 points)"])
+        more = tally(self.rows + rows("piper", "1", ONE_WRONG), REFERENCES, self.details)
+        self.assertEqual(beside(more, "faa", "piper", "off"),
+                         ["faa beside piper, voice 1001: noise off 0.0% against 20.0% (-20.0 points); "
+                          "median 6.7% against 6.7% (+0.0 points)"])
+        self.assertEqual(beside(self.results, "icao", "faa", "off"), [])  # nothing to compare
 
     def test_bound(self):
         # Only Talvox is held to it: the runtime's and eSpeak NG's 20% are what it is compared with.

@@ -106,7 +106,8 @@ class Talvox:
         else:
             code = self.lib.Talvox_InitPhonemizerFromResource(voice.lexicon, voice.config)
         if code != 0:
-            raise RuntimeError(f"phonemizer initialisation ({voice.lexicon}, {config_file or voice.config}) gave {code}")
+            given = config_file or voice.config
+            raise RuntimeError(f"phonemizer initialisation ({voice.lexicon}, {given}) gave {code}")
 
     def load(self, voice):
         handle = self.lib.Talvox_LoadEmbeddedModel(voice.model, voice.sample_rate)

@@ -161,7 +161,15 @@ def talvox(dump, lexicon, config, texts, style):
     return rows
 
 
+def deliberate_readings(dump, lexicon, config, runtime, deliberate):
+    """(Talvox's words, the runtime's words) of each deliberate entry, as written."""
+    rows = talvox(dump, lexicon, config, list(deliberate), "none")
+    return {(tuple(words_of(ipa)), tuple(words_of(runtime.run(w)[0]))): w.lower()
+            for w, (_, ipa, _) in zip(deliberate, rows)}
+
+
 def compare(rows, runtime, deliberate):
+    """`deliberate` maps (Talvox's words, the runtime's words) of an entry changed on purpose to it."""
     stats = collections.Counter()
     differences = collections.Counter()
     for words, ipa, ids in rows:
@@ -174,12 +182,15 @@ def compare(rows, runtime, deliberate):
         for op, a0, a1, b0, b1 in matcher.get_opcodes():
             if op == "equal":
                 continue
+            on_purpose = deliberate.get((tuple(mine_w[a0:a1]), tuple(their_w[b0:b1])))
+            if on_purpose:
+                excused += max(a1 - a0, b1 - b0)
+                differences[(on_purpose, " ".join(mine_w[a0:a1]), " ".join(their_w[b0:b1]))] += 1
+                continue
             for k in range(max(a1 - a0, b1 - b0)):
                 a = mine_w[a0 + k] if a0 + k < a1 else ""
                 b = their_w[b0 + k] if b0 + k < b1 else ""
                 word = spelled[a0 + k].lower() if len(spelled) == len(mine_w) and a0 + k < a1 else "?"
-                if word in deliberate:
-                    excused += 1
                 differences[(word, a, b)] += 1
         stats["words"] += total
         stats["same words"] += same
@@ -202,7 +213,7 @@ def main():
     ap.add_argument("--dump", type=Path, help="talvox_phoneme_dump (default: the build's)")
     ap.add_argument("--top", type=int, default=25, help="differences to list per configuration")
     ap.add_argument("--deliberate", type=Path, default=HERE / "deliberate.tsv",
-                    help="words whose reading differs on purpose (word, tab, why)")
+                    help="words whose reading differs on purpose (the word as written, tab, why)")
     ap.add_argument("--differences", type=Path, help="write every difference (tsv) here")
     args = ap.parse_args()
 
@@ -216,7 +227,7 @@ def main():
         for line in args.deliberate.read_text(encoding="utf-8").splitlines():
             if line.strip() and not line.startswith("#"):
                 word, why = line.split("\t", 1)
-                deliberate[word.lower()] = why
+                deliberate[word] = why
     sets = [("benchmark", benchmark_sentences(args.sentences), "faa"),
             ("clearances", clearances(args.clearances, telephony(args.supplement)), "faa"),
             ("prose", prose(args.prose), "none")]
@@ -230,19 +241,20 @@ def main():
         if wanted and config not in wanted:
             continue
         runtime = Runtime(config_file)
+        on_purpose = deliberate_readings(dump, lexicon, config, runtime, deliberate) if deliberate else {}
         total_stats = collections.Counter()
         total_diff = collections.Counter()
         for name, texts, style in sets:
             if not texts:
                 continue
-            stats, diff = compare(talvox(dump, lexicon, config, texts, style), runtime, deliberate)
+            stats, diff = compare(talvox(dump, lexicon, config, texts, style), runtime, on_purpose)
             total_stats += stats
             total_diff += diff
             report(config, lexicon, name, stats)
         report(config, lexicon, "all", total_stats)
         print(f"  commonest differences ({runtime.config.espeak_voice}; word: Talvox -> runtime):")
         for (word, mine, theirs), n in total_diff.most_common(args.top):
-            mark = " (deliberate)" if word in deliberate else ""
+            mark = " (deliberate)" if word in {w.lower() for w in deliberate} else ""
             print(f"    {n:5d}  {word}: {mine or '-'} -> {theirs or '-'}{mark}")
         all_differences += [(config, n, *k) for k, n in total_diff.items()]
     if args.differences:

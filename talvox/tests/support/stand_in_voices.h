@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "built_in_voices.h"
 #include "file_read.h"
 
 namespace talvox::testing {
@@ -29,18 +30,18 @@ inline std::string standInVoicePath(int model) {
   return std::string(TALVOX_STAND_IN_VOICE_DIR) + "/voice_" + std::to_string(model) + ".onnx";
 }
 
-// The stand-in configuration that goes with a voice configuration id (1004, 1005, 1008).
+// The stand-in configuration of a voice configuration id of the table.
 inline std::string standInConfigPath(int config) {
   return std::string(TALVOX_STAND_IN_CONFIG_DIR) + "/voice_config_" + std::to_string(config) + ".json";
 }
 
-// A ModelFinder over the stand-ins 1001, 1002 and 1007, read once for the process.
+// A ModelFinder over the stand-ins of every voice of the table, read once for the process.
 inline std::span<const std::uint8_t> standInVoices(int id) noexcept {
   static const std::map<int, std::vector<std::uint8_t>> files = [] {
     std::map<int, std::vector<std::uint8_t>> read;
-    for (int model : {1001, 1002, 1007}) {
-      read[model] = readWholeFile<std::vector<std::uint8_t>>(standInVoicePath(model).c_str())
-                        .value_or(std::vector<std::uint8_t>{});
+    for (const BuiltInVoice& voice : kBuiltInVoices) {
+      read[voice.model] = readWholeFile<std::vector<std::uint8_t>>(standInVoicePath(voice.model).c_str())
+                              .value_or(std::vector<std::uint8_t>{});
     }
     return read;
   }();
