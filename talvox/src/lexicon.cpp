@@ -131,6 +131,10 @@ std::optional<std::string_view> Lexicon::find(std::string_view word) const noexc
 }
 
 std::optional<std::string> Lexicon::findCompound(std::string_view word) const {
+  // A plural's possessive ("users'") reads as the plural.
+  if (word.size() > 1 && word.back() == '\'') {
+    if (const auto plural = find(word.substr(0, word.size() - 1))) return std::string(*plural);
+  }
   if (word.find('-') != std::string_view::npos) {
     std::string out;
     for (std::size_t start = 0; start <= word.size();) {

@@ -32,7 +32,8 @@ class Lexicon {
   // newer entry. Hashing a batch first lets the table's cache misses overlap.
   void insert(std::span<const std::uint32_t> offsets);
   [[nodiscard]] std::optional<std::string_view> find(std::string_view word) const noexcept;
-  // A word the table lacks that is made of words it holds: its parts joined by hyphens
+  // A word the table lacks that is made of words it holds: a plural's possessive ("users'"), its parts joined
+  // by hyphens
   // ("royalty-free"), or two parts of three letters or more run together ("frontcover", the longest
   // first part first, which keeps its stress alone). Their readings, run together; nullopt when it
   // is no such word.

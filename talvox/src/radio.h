@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -59,7 +58,6 @@ class RadioChannel {
   double envelope_ = 0.0;
   double gain_ = 1.0;
   std::uint64_t gainAge_ = 0;
-  std::optional<double> spareNoise_;
   double attack_ = 0.0;
   double release_ = 0.0;
   double ratio_ = 1.0;

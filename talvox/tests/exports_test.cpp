@@ -131,7 +131,7 @@ TEST_F(Exports, SetEspeakPathBeforeAnyInitialisation) {
   EXPECT_EQ(ipa("Hello"), "code -1");
   EXPECT_EQ(Talvox_SetEspeakPath(nullptr, "en-us"), TALVOX_ESPEAK_NULL_PATH);
   // An empty phonemizer now exists: no lexicon, so the letter rules speak.
-  EXPECT_EQ(ipa("Hello"), "hɛllɑ");
+  EXPECT_EQ(ipa("Hello"), "hˈɛlləʊ");
   EXPECT_EQ(Talvox_IsEspeakMode(), 0);
 
   testing::setEnvironment("TALVOX_FAKE_ESPEAK", "args");

@@ -45,6 +45,7 @@ TEST(LexiconBinary, LoadsEveryEntryAndFindsOnlyThose) {
 TEST(LexiconCompounds, WordsMadeOfEntries) {
   const auto bytes = binaryLexicon({{"front", "fɹˈʌnt"},
                                     {"cover", "kˈʌvə"},
+                                    {"covers", "kˈʌvəz"},
                                     {"royalty", "ɹˈɔɪəlti"},
                                     {"free", "fɹˈiː"},
                                     {"fro", "fɹˈəʊ"},
@@ -60,6 +61,8 @@ TEST(LexiconCompounds, WordsMadeOfEntries) {
       {"frontcover", "fɹˈʌntkʌvə"},       // the longest first part; the second gives up its stress
       {"royalty-free", "ɹˈɔɪəltifɹˈiː"},  // parts joined by a hyphen keep theirs
       {"-free-", "fɹˈiː"},
+      {"covers'", "kˈʌvəz"},  // a plural's possessive
+      {"'", std::nullopt},
       {"royalty-freely", std::nullopt},  // every part must be an entry
       {"upwind", std::nullopt},          // a part of two letters is no part
       {"windy", std::nullopt},
