@@ -1,7 +1,8 @@
 // corvane-demo: a small client of the whole system for a new user to watch. It polls the bridge for
 // the user's aircraft, has it harvest an airport and draws that airport, injects an AI aircraft
 // through the traffic library and asks the bridge about it, and speaks a controller's sentence into a
-// WAV file through the speech library.
+// WAV file through the speech library, clean and over the radio. The steps are here; the command line
+// is options.h, the output terminal.h.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -15,19 +16,20 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "airport_model.h"
 #include "airport_view.h"
 #include "bridge_link.h"
 #include "built_in_voices.h"
 #include "console.h"
+#include "options.h"
 #include "readouts.h"
 #include "skyherd.h"
 #include "talvox.h"
+#include "terminal.h"
 #include "wav_info.h"
 
 namespace fs = std::filesystem;
@@ -43,67 +45,6 @@ void pause(std::chrono::milliseconds total) {
   while (!stopRequested() && Clock::now() < deadline) std::this_thread::sleep_for(std::min(total, 50ms));
 }
 
-struct Options {
-  std::uint16_t port = 0;
-  fs::path profile;
-  fs::path out = ".";
-  std::string airport = "KCVR";
-  std::string aircraftTitle = "Corvane Jet 320";
-  int seconds = 8;
-};
-
-// Options, or the status to end with (0 after --help, 2 for a command line that does not parse).
-std::variant<Options, int> parseOptions(int argc, char** argv) {
-  Options options;
-  if (const char* profile = std::getenv("USERPROFILE")) options.profile = profile;
-  std::string sim;
-  bool quick = false;
-  CLI::App app{"Shows the bridge, the traffic library and the speech library at work, step by step.",
-               "corvane-demo"};
-  app.footer("Ends with 0 when every step worked, 1 when one failed, 130 when interrupted.");
-  app.add_option("--port", options.port, "The bridge's WebSocket port (its sim_port)")
-      ->required()
-      ->check(CLI::Range(1, 65535));
-  app.add_option("--profile", options.profile,
-                 "The per-user folder the bridge writes under (default: $USERPROFILE)");
-  app.add_option("--out", options.out, "Where the airport picture and the WAV file go")
-      ->capture_default_str();
-  app.add_option("--sim", sim,
-                 "The simulator as HOST:PORT, for the traffic library (default: $SIMCONNECT_HOST)");
-  // The code becomes a file name under the per-user folder.
-  app.add_option("--airport", options.airport,
-                 "The airport to harvest: an ICAO code of capital letters and digits")
-      ->capture_default_str()
-      ->check(CLI::Validator(
-          [](const std::string& code) {
-            const bool plain =
-                !code.empty() && code.size() <= 8 && std::all_of(code.begin(), code.end(), [](char c) {
-                  return std::isupper(static_cast<unsigned char>(c)) ||
-                         std::isdigit(static_cast<unsigned char>(c));
-                });
-            return plain ? std::string() : "takes an ICAO code of capital letters and digits";
-          },
-          "ICAO"));
-  app.add_option("--aircraft", options.aircraftTitle, "The AI aircraft to inject")->capture_default_str();
-  app.add_option("--seconds", options.seconds, "How long to watch the user's aircraft")
-      ->capture_default_str()
-      ->check(CLI::Range(1, 3600));
-  app.add_flag("--short", quick, "Watch for 3 seconds (for tests)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return status == 0 ? 0 : 2;
-  }
-  if (quick) options.seconds = 3;
-  if (!sim.empty()) setEnvironment("SIMCONNECT_HOST", sim);
-  if (options.profile.empty()) {
-    std::fprintf(stderr, "corvane-demo: no per-user folder: set USERPROFILE or give --profile\n");
-    return 2;
-  }
-  return options;
-}
-
 std::string titleCase(const std::string& text) {
   std::string out = text;
   bool start = true;
@@ -114,35 +55,6 @@ std::string titleCase(const std::string& text) {
   }
   return out;
 }
-
-class Terminal {
- public:
-  Terminal() : tty_(stdoutIsTerminal()) {}
-  void heading(int step, const std::string& text) {
-    std::printf(tty_ ? "\n\033[1m== %d. %s\033[0m\n" : "\n== %d. %s\n", step, text.c_str());
-    std::fflush(stdout);
-    shown_ = 0;
-  }
-  void line(const std::string& text) {
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-  }
-  // A block that replaces the previous one in place on a terminal, and follows it elsewhere.
-  void refresh(const std::vector<std::string>& lines) {
-    if (tty_ && shown_ > 0) std::printf("\033[%zuA", shown_);
-    for (const std::string& l : lines) std::printf(tty_ ? "\033[2K%s\n" : "%s\n", l.c_str());
-    std::fflush(stdout);
-    shown_ = tty_ ? lines.size() : 0;
-  }
-  [[nodiscard]] bool tty() const { return tty_; }
-  void error(const std::string& text) {
-    std::fprintf(stderr, tty_ ? "\033[31merror:\033[0m %s\n" : "error: %s\n", text.c_str());
-  }
-
- private:
-  bool tty_;
-  std::size_t shown_ = 0;
-};
 
 class Demo {
  public:
@@ -161,6 +73,7 @@ class Demo {
     term_.line("\nAll steps done.");
     if (!svgPath_.empty()) term_.line("  airport picture  " + svgPath_.string());
     if (!wavPath_.empty()) term_.line("  spoken sentence  " + wavPath_.string());
+    if (!radioWavPath_.empty()) term_.line("  over the radio   " + radioWavPath_.string());
     return 0;
   }
 
@@ -387,12 +300,15 @@ class Demo {
     term_.line("  said as \"" + sentence + "\"");
     std::error_code ec;
     wavPath_ = fs::absolute(options_.out / "atc-sentence.wav", ec);
-    if (const int32_t code = Talvox_InitPhonemizerFromResource(1003, 1004); code != TALVOX_OK) {
+    radioWavPath_ = fs::absolute(options_.out / "atc-sentence-radio.wav", ec);
+    // The American voice of the build's voice list, with its own lexicon, configuration and
+    // inference defaults.
+    const BuiltInVoice& american = kBuiltInVoices[0];
+    if (const int32_t code = Talvox_InitPhonemizerFromResource(american.lexicon, american.config);
+        code != TALVOX_OK) {
       return fail("the speech library could not load its lexicon and voice configuration (code " +
                   std::to_string(code) + ")");
     }
-    // The American voice, with its configuration's own inference defaults.
-    const BuiltInVoice& american = kBuiltInVoices[0];
     term_.line(std::string("  voice ") + std::to_string(american.model) + ": " + american.name);
     const uint64_t voice = Talvox_LoadEmbeddedModel(american.model, 22050);
     if (voice == 0) {
@@ -400,21 +316,37 @@ class Demo {
       return fail("the speech library could not load its voice model");
     }
     // The library takes paths in UTF-8 on every platform.
-    const std::u8string path8 = wavPath_.u8string();
-    const std::string path(path8.begin(), path8.end());
+    auto utf8 = [](const fs::path& p) {
+      const std::u8string path8 = p.u8string();
+      return std::string(path8.begin(), path8.end());
+    };
     const auto started = Clock::now();
     const int32_t code = Talvox_TextToFile(voice, sentence.c_str(), 0, american.noiseScale,
-                                           american.lengthScale, american.noiseW, path.c_str());
+                                           american.lengthScale, american.noiseW, utf8(wavPath_).c_str());
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    // The same sentence as a pilot hears it on the frequency: the library's radio defaults.
+    const TalvoxRadioParams radio = Talvox_RadioDefaultParams();
+    const int32_t radioCode =
+        code != TALVOX_OK
+            ? code
+            : Talvox_TextToRadioFile(voice, sentence.c_str(), 0, american.noiseScale, american.lengthScale,
+                                     american.noiseW, &radio, utf8(radioWavPath_).c_str());
     Talvox_Shutdown();
     if (code != TALVOX_OK) return fail("synthesis failed with code " + std::to_string(code));
-    const auto wav = readWavInfo(wavPath_);
-    if (!wav.value) return fail(wav.error);
-    char figures[160];
-    std::snprintf(figures, sizeof figures, "%.2f s of %u Hz %u-bit mono audio, made in %lld ms",
-                  wav.value->seconds(), wav.value->sampleRate,
-                  static_cast<unsigned>(wav.value->bitsPerSample), static_cast<long long>(ms));
-    term_.line("  " + wavPath_.string() + ": " + figures);
+    if (radioCode != TALVOX_OK) return fail("radio synthesis failed with code " + std::to_string(radioCode));
+    for (const auto& [path, what] : {std::pair{wavPath_, "clean"}, std::pair{radioWavPath_, "radio"}}) {
+      const auto wav = readWavInfo(path);
+      if (!wav.value) return fail(wav.error);
+      char figures[200];
+      std::snprintf(figures, sizeof figures, "%s, %.2f s of %u Hz %u-bit mono audio", what,
+                    wav.value->seconds(), wav.value->sampleRate,
+                    static_cast<unsigned>(wav.value->bitsPerSample));
+      term_.line("  " + path.string() + ": " + figures);
+    }
+    term_.line("  the clean sentence made in " + std::to_string(ms) + " ms; the radio one band-limited to " +
+               std::to_string(static_cast<int>(radio.low_cut_hz)) + " - " +
+               std::to_string(static_cast<int>(radio.high_cut_hz)) +
+               " Hz, compressed, with hiss and a squelch tail");
     return !stopRequested();
   }
 
@@ -452,6 +384,7 @@ class Demo {
   std::optional<demo::Airport> airport_;
   fs::path svgPath_;
   fs::path wavPath_;
+  fs::path radioWavPath_;
   static constexpr int kInjectRequestId = 1;
   bool injectSent_ = false;
   int32_t objectId_ = 0;

@@ -77,7 +77,7 @@ TALVOX_API int32_t Talvox_TextToStream(uint64_t handle, const char* text, int32_
     talvox::LibraryPhonemes phonemes;
     talvox::RadioSettings settings;
     if (radio != nullptr) settings = talvox::settingsOf(*radio);
-    return talvox::StreamText(
+    return talvox::streamText(
         talvox::engine(), phonemes,
         {handle, text, speakerId, {noiseScale, lengthScale, noiseW}, radio != nullptr ? &settings : nullptr},
         callback, user);

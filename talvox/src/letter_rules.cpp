@@ -12,9 +12,10 @@ constexpr bool isVowelLetter(char lower) noexcept {
   return lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' || lower == 'y';
 }
 
+// In the voices' notation (eSpeak NG's "en": "ˈəʊ", "ˈɑː"); "z" is "zee", as controllers say it.
 constexpr std::array<std::string_view, 26> kLetterNames = {
     "ˈeɪ",   "bˈiː", "sˈiː", "dˈiː", "ˈiː",        "ˈɛf",  "dʒˈiː", "ˈeɪtʃ", "ˈaɪ",
-    "dʒˈeɪ", "kˈeɪ", "ˈɛl",  "ˈɛm",  "ˈɛn",        "ˈoʊ",  "pˈiː",  "kjˈuː", "ˈɑːɹ",
+    "dʒˈeɪ", "kˈeɪ", "ˈɛl",  "ˈɛm",  "ˈɛn",        "ˈəʊ",  "pˈiː",  "kjˈuː", "ˈɑː",
     "ˈɛs",   "tˈiː", "jˈuː", "vˈiː", "dˈʌbəljˌuː", "ˈɛks", "wˈaɪ",  "zˈiː"};
 
 struct Digraph {
@@ -23,15 +24,15 @@ struct Digraph {
 };
 constexpr std::array<Digraph, 22> kDigraphs = {
     {{"th", "θ"},  {"sh", "ʃ"},  {"ch", "tʃ"}, {"ng", "ŋ"},  {"ph", "f"},  {"wh", "w"},
-     {"ck", "k"},  {"gh", ""},   {"kn", "n"},  {"wr", "ɹ"},  {"qu", "kw"}, {"ee", "i"},
-     {"ea", "i"},  {"oo", "u"},  {"ou", "aʊ"}, {"ow", "aʊ"}, {"oi", "ɔɪ"}, {"oy", "ɔɪ"},
-     {"ai", "eɪ"}, {"ay", "eɪ"}, {"au", "ɔ"},  {"aw", "ɔ"}}};
+     {"ck", "k"},  {"gh", ""},   {"kn", "n"},  {"wr", "ɹ"},  {"qu", "kw"}, {"ee", "iː"},
+     {"ea", "iː"}, {"oo", "uː"}, {"ou", "aʊ"}, {"ow", "aʊ"}, {"oi", "ɔɪ"}, {"oy", "ɔɪ"},
+     {"ai", "eɪ"}, {"ay", "eɪ"}, {"au", "ɔː"}, {"aw", "ɔː"}}};
 
 std::string_view singleLetter(char letter, char next, bool first) noexcept {
   const bool softening = next == 'e' || next == 'i' || next == 'y';
   switch (letter) {
     case 'a':
-      return "æ";
+      return "a";
     case 'b':
       return "b";
     case 'c':
@@ -59,7 +60,7 @@ std::string_view singleLetter(char letter, char next, bool first) noexcept {
     case 'n':
       return "n";
     case 'o':
-      return "ɑ";
+      return "ɒ";
     case 'p':
       return "p";
     case 'q':
@@ -115,25 +116,56 @@ bool appendSpelled(std::string& out, std::string_view lowerWord) {
 }
 
 void appendLetterToSound(std::string& out, std::string_view word) {
+  // The first vowel carries the stress, as in most English words of two syllables.
+  bool stressed = false;
+  const auto vowel = [&](std::string_view ipa) {
+    if (!stressed && !ipa.empty()) {
+      out += "ˈ";
+      stressed = true;
+    }
+    out += ipa;
+  };
+  const auto at = [&](std::size_t i) { return i < word.size() ? toAsciiLower(word[i]) : '\0'; };
   for (std::size_t i = 0; i < word.size();) {
-    if (i + 1 < word.size()) {
-      const char pair[2] = {toAsciiLower(word[i]), toAsciiLower(word[i + 1])};
+    const char letter = at(i);
+    const char next = at(i + 1);
+    if (next != '\0') {
+      const char pair[2] = {letter, next};
       const std::string_view letters(pair, 2);
-      bool matched = false;
+      const Digraph* matched = nullptr;
       for (const Digraph& d : kDigraphs) {
-        if (d.letters == letters) {
-          out += d.ipa;
-          matched = true;
-          break;
-        }
+        if (d.letters == letters) matched = &d;
       }
-      if (matched) {
+      if (matched != nullptr) {
+        if (isVowelLetter(letter) && letter != 'y') {
+          vowel(matched->ipa);
+        } else {
+          out += matched->ipa;
+        }
         i += 2;
         continue;
       }
     }
-    const char next = i + 1 < word.size() ? toAsciiLower(word[i + 1]) : '\0';
-    out += singleLetter(toAsciiLower(word[i]), next, i == 0);
+    // A vowel before an r that no vowel follows is long ("zorb"), or reduced once the stress is spent.
+    if (next == 'r' && !isVowelLetter(at(i + 2)) && (letter == 'a' || letter == 'o')) {
+      vowel(letter == 'a' ? "ɑː" : "ɔː");
+      i += 2;
+      continue;
+    }
+    if (next == 'r' && !isVowelLetter(at(i + 2)) && (letter == 'e' || letter == 'i' || letter == 'u')) {
+      vowel(stressed ? "ə" : "ɜː");
+      i += 2;
+      continue;
+    }
+    const bool last = next == '\0';
+    if (letter == 'e' && last && stressed && i > 0 && !isVowelLetter(at(i - 1))) break;  // a silent final e
+    if (letter == 'o' && last) {
+      vowel("əʊ");
+    } else if (isVowelLetter(letter) && !(letter == 'y' && i == 0)) {
+      vowel(singleLetter(letter, next, i == 0));
+    } else {
+      out += singleLetter(letter, next, i == 0);
+    }
     ++i;
   }
 }

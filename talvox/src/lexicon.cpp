@@ -130,4 +130,45 @@ std::optional<std::string_view> Lexicon::find(std::string_view word) const noexc
   }
 }
 
+std::optional<std::string> Lexicon::findCompound(std::string_view word) const {
+  // A plural's possessive ("users'") reads as the plural.
+  if (word.size() > 1 && word.back() == '\'') {
+    if (const auto plural = find(word.substr(0, word.size() - 1))) return std::string(*plural);
+  }
+  if (word.find('-') != std::string_view::npos) {
+    std::string out;
+    for (std::size_t start = 0; start <= word.size();) {
+      const std::size_t end = std::min(word.find('-', start), word.size());
+      if (end > start) {
+        const auto part = find(word.substr(start, end - start));
+        if (!part) return std::nullopt;
+        out += *part;
+      }
+      start = end + 1;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+  }
+  constexpr std::size_t kShortest = 3;
+  for (std::size_t cut = word.size() >= kShortest ? word.size() - kShortest : 0; cut >= kShortest; --cut) {
+    const auto first = find(word.substr(0, cut));
+    if (!first) continue;
+    if (const auto second = find(word.substr(cut))) {
+      // Run together, the word keeps the first part's stress only.
+      std::string out(*first);
+      constexpr std::string_view kPrimary = "ˈ";
+      for (std::string_view rest = *second; !rest.empty();) {
+        if (rest.starts_with(kPrimary)) {
+          rest.remove_prefix(kPrimary.size());
+        } else {
+          out += rest.front();
+          rest.remove_prefix(1);
+        }
+      }
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace talvox

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,12 @@ class Lexicon {
   // newer entry. Hashing a batch first lets the table's cache misses overlap.
   void insert(std::span<const std::uint32_t> offsets);
   [[nodiscard]] std::optional<std::string_view> find(std::string_view word) const noexcept;
+  // A word the table lacks that is made of words it holds: a plural's possessive ("users'"), its parts joined
+  // by hyphens
+  // ("royalty-free"), or two parts of three letters or more run together ("frontcover", the longest
+  // first part first, which keeps its stress alone). Their readings, run together; nullopt when it
+  // is no such word.
+  [[nodiscard]] std::optional<std::string> findCompound(std::string_view word) const;
 
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   // Bytes held by the table itself (the slots), not by the entries it refers to.

@@ -37,6 +37,10 @@ void Phonemizer::appendWord(std::string& out, std::string_view lowerWord) const 
     out += *ipa;
     return;
   }
+  if (const auto parts = lexicon_.findCompound(lowerWord)) {
+    out += *parts;
+    return;
+  }
   if (appendSpelled(out, lowerWord)) return;
   appendLetterToSound(out, lowerWord);
 }

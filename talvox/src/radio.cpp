@@ -16,6 +16,7 @@ constexpr double kAttackSeconds = 0.002;
 constexpr double kReleaseSeconds = 0.080;
 constexpr double kSquelchRms = 0.15;
 constexpr double kSquelchFadeSeconds = 0.003;
+constexpr std::uint64_t kGainStep = 16;
 
 struct Analog {
   double b2, b1, b0, a2, a1, a0;
@@ -41,6 +42,14 @@ void bilinear(const Analog& s, double k, Section& out) {
   out.b2 = (s.b2 * k2 - s.b1 * k + s.b0) / a0;
   out.a1 = 2.0 * (s.a0 - s.a2 * k2) / a0;
   out.a2 = (s.a2 * k2 - s.a1 * k + s.a0) / a0;
+}
+
+// A tube-like soft clip: tanh's rational approximation, exact enough below |x| = 3 and flat beyond.
+double softClip(double x) noexcept {
+  if (x >= 3.0) return 1.0;
+  if (x <= -3.0) return -1.0;
+  const double x2 = x * x;
+  return x * (27.0 + x2) / (27.0 + 9.0 * x2);
 }
 
 bool finite(float v) noexcept {
@@ -94,17 +103,18 @@ RadioChannel::RadioChannel(const RadioSettings& settings, std::int32_t sampleRat
 }
 
 double RadioChannel::noise() noexcept {
-  // splitmix64, then Box-Muller: normal noise that depends only on the seed and the sample's place.
-  auto next = [this] {
-    std::uint64_t z = (rng_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
-  };
-  const double u1 = next();
-  const double u2 = next();
-  return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+  // splitmix64 gives 64 bits; four 16-bit uniforms summed (Irwin-Hall) are close enough to normal
+  // for a hiss, at a fraction of the cost of Box-Muller. Depends only on the seed and the place.
+  std::uint64_t z = (rng_ += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  const double sum = static_cast<double>(z & 0xFFFF) + static_cast<double>((z >> 16) & 0xFFFF) +
+                     static_cast<double>((z >> 32) & 0xFFFF) + static_cast<double>(z >> 48);
+  // Four uniforms on [0, 65536) have mean 131070 and variance 4 * 65536^2 / 12.
+  constexpr double kMean = 2.0 * 65535.0;
+  constexpr double kScale = 1.0 / (65536.0 / 1.7320508075688772);  // 1 / sqrt(4 / 12 * 65536^2)
+  return (sum - kMean) * kScale;
 }
 
 float RadioChannel::receive(double transmitted) noexcept {
@@ -115,18 +125,20 @@ float RadioChannel::receive(double transmitted) noexcept {
 
 void RadioChannel::process(std::span<float> samples) {
   const double makeup = std::pow(10.0, makeupDb_ / 20.0);
-  const double driveNorm = std::tanh(drive_);
+  const double threshold = std::pow(10.0, kThresholdDb / 20.0);
+  const double slope = 1.0 - 1.0 / ratio_;
+  const double driveNorm = softClip(drive_);
   for (float& sample : samples) {
     double x = std::isfinite(sample) ? std::clamp<double>(sample, -1.0, 1.0) : 1.0;
     const double level = std::fabs(x);
     envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
-    double gain = makeup;
-    if (envelope_ > 0.0) {
-      const double over = 20.0 * std::log10(envelope_) - kThresholdDb;
-      if (over > 0.0) gain *= std::pow(10.0, -over * (1.0 - 1.0 / ratio_) / 20.0);
+    // The gain follows the envelope in steps far shorter than the attack, at a fraction of the cost
+    // of a logarithm per sample. The step counts on across blocks, so block sizes change nothing.
+    if (gainAge_++ % kGainStep == 0) {
+      gain_ = envelope_ > threshold ? makeup * std::pow(envelope_ / threshold, -slope) : makeup;
     }
-    x *= gain;
-    if (settings_.distortion > 0.0F) x = std::tanh(drive_ * x) / driveNorm;
+    x *= gain_;
+    if (settings_.distortion > 0.0F) x = softClip(drive_ * x) / driveNorm;
     sample = receive(x);
   }
 }

@@ -56,6 +56,8 @@ class RadioChannel {
   std::int32_t sampleRate_;
   std::array<Biquad, kHighPassSections + kLowPassSections> band_{};
   double envelope_ = 0.0;
+  double gain_ = 1.0;
+  std::uint64_t gainAge_ = 0;
   double attack_ = 0.0;
   double release_ = 0.0;
   double ratio_ = 1.0;

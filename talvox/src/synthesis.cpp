@@ -46,7 +46,7 @@ std::int64_t pauseSampleCount(std::int32_t sampleRate, float pauseSeconds) noexc
   return static_cast<std::int64_t>(samples);
 }
 
-SpeechResult SpeakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+SpeechResult speakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                        const AudioSink& sink) {
   SpeechResult result;
   try {
@@ -129,10 +129,10 @@ SpeechResult SpeakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const
   }
 }
 
-TextAudio TextToAudio(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+TextAudio textToAudio(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                       std::uint64_t maxSamples) {
   TextAudio audio;
-  const SpeechResult spoken = SpeakText(engine, phonemes, request, [&](const AudioBlock& block) {
+  const SpeechResult spoken = speakText(engine, phonemes, request, [&](const AudioBlock& block) {
     if (audio.samples.size() + block.samples.size() > maxSamples) {
       audio.tooLong = true;
       return false;
@@ -152,7 +152,7 @@ int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const Spe
   try {
     SpeechRequest toFile = request;
     toFile.destinationGiven = request.destinationGiven && path != nullptr;
-    const TextAudio audio = TextToAudio(engine, phonemes, toFile, kWavMaxSamples);
+    const TextAudio audio = textToAudio(engine, phonemes, toFile, kWavMaxSamples);
     if (audio.code != TALVOX_OK) return audio.code;
     if (audio.tooLong) return TALVOX_WRITE_FAILED;
     return WriteWav(path, audio.sampleRate, audio.samples) ? TALVOX_OK : TALVOX_WRITE_FAILED;

@@ -85,7 +85,7 @@ struct SpeechResult {
   IdMapSource idMap = IdMapSource::givenConfiguration;
 };
 
-SpeechResult SpeakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+SpeechResult speakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                        const AudioSink& sink);
 
 struct TextAudio {
@@ -97,10 +97,10 @@ struct TextAudio {
 };
 
 // The whole text's audio, or the code of what went wrong.
-TextAudio TextToAudio(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+TextAudio textToAudio(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                       std::uint64_t maxSamples = UINT64_MAX);
 
-// TextToAudio, then the WAV file.
+// textToAudio, then the WAV file.
 int SynthesizeText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                    const char* path);
 

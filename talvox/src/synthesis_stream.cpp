@@ -7,13 +7,13 @@
 
 namespace talvox {
 
-int StreamText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+int streamText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                TalvoxAudioCallback callback, void* user, std::vector<StreamTiming>* timings) {
   try {
     SpeechRequest toCallback = request;
     toCallback.destinationGiven = request.destinationGiven && callback != nullptr;
     std::vector<std::int16_t> pcm;
-    const SpeechResult spoken = SpeakText(engine, phonemes, toCallback, [&](const AudioBlock& block) {
+    const SpeechResult spoken = speakText(engine, phonemes, toCallback, [&](const AudioBlock& block) {
       // Audio without a sample rate cannot be played; the text still runs, for the file export's result.
       if (block.sampleRate <= 0) return true;
       pcm.resize(block.samples.size());

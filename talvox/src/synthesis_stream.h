@@ -18,7 +18,7 @@ struct StreamTiming {
 
 // The file export's results for the same text: 13 when the voice's sample rate is not positive (no
 // audio is delivered then), -2 for a null callback; 0 also when the callback stopped the rest.
-int StreamText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
+int streamText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const SpeechRequest& request,
                TalvoxAudioCallback callback, void* user, std::vector<StreamTiming>* timings = nullptr);
 
 }  // namespace talvox

@@ -75,7 +75,8 @@ TEST_F(Exports, InitFromResource) {
 // Both built-in lexicons are in the notation the voices were trained on (eSpeak NG's "en"), whatever
 // their word lists' spelling; the readings are the voices' own runtime's.
 TEST_F(Exports, BuiltInLexiconsSpeakTheVoicesNotation) {
-  for (const auto& [lexicon, config] : {std::pair{kLexiconAmerican, kConfigAmerican}, {kLexiconBritish, kConfigBritish}}) {
+  for (const auto& [lexicon, config] :
+       {std::pair{kLexiconAmerican, kConfigAmerican}, {kLexiconBritish, kConfigBritish}}) {
     ASSERT_EQ(Talvox_InitPhonemizerFromResource(lexicon, config), TALVOX_OK);
     EXPECT_EQ(ipa("Hello, world."), "həlˈəʊ, wˈɜːld.") << lexicon;
     EXPECT_EQ(ipa("Cleared to land, four United."), "klˈiəd tə lˈand, fˈɔː juːnˈaɪtɪd.") << lexicon;
@@ -130,7 +131,7 @@ TEST_F(Exports, SetEspeakPathBeforeAnyInitialisation) {
   EXPECT_EQ(ipa("Hello"), "code -1");
   EXPECT_EQ(Talvox_SetEspeakPath(nullptr, "en-us"), TALVOX_ESPEAK_NULL_PATH);
   // An empty phonemizer now exists: no lexicon, so the letter rules speak.
-  EXPECT_EQ(ipa("Hello"), "hɛllɑ");
+  EXPECT_EQ(ipa("Hello"), "hˈɛlləʊ");
   EXPECT_EQ(Talvox_IsEspeakMode(), 0);
 
   testing::setEnvironment("TALVOX_FAKE_ESPEAK", "args");
@@ -203,6 +204,7 @@ TEST_F(Exports, ConcurrentCalls) {
   std::atomic<bool> stop{false};
   std::atomic<int> answered{0};
   std::vector<std::thread> readers;
+  readers.reserve(3);
   for (int t = 0; t < 3; ++t) {
     readers.emplace_back([&] {
       while (!stop) {

@@ -42,6 +42,36 @@ TEST(LexiconBinary, LoadsEveryEntryAndFindsOnlyThose) {
   EXPECT_EQ(find(p, "Hello"), std::nullopt);
 }
 
+TEST(LexiconCompounds, WordsMadeOfEntries) {
+  const auto bytes = binaryLexicon({{"front", "fɹˈʌnt"},
+                                    {"cover", "kˈʌvə"},
+                                    {"covers", "kˈʌvəz"},
+                                    {"royalty", "ɹˈɔɪəlti"},
+                                    {"free", "fɹˈiː"},
+                                    {"fro", "fɹˈəʊ"},
+                                    {"ntcover", "wrong"},
+                                    {"up", "ˈʌp"},
+                                    {"wind", "wˈɪnd"}});
+  Phonemizer p;
+  ASSERT_TRUE(p.LoadLexiconBinary(bytes.data(), bytes.size()));
+  const struct {
+    std::string_view word;
+    std::optional<std::string> ipa;
+  } cases[] = {
+      {"frontcover", "fɹˈʌntkʌvə"},       // the longest first part; the second gives up its stress
+      {"royalty-free", "ɹˈɔɪəltifɹˈiː"},  // parts joined by a hyphen keep theirs
+      {"-free-", "fɹˈiː"},
+      {"covers'", "kˈʌvəz"},  // a plural's possessive
+      {"'", std::nullopt},
+      {"royalty-freely", std::nullopt},  // every part must be an entry
+      {"upwind", std::nullopt},          // a part of two letters is no part
+      {"windy", std::nullopt},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(p.lexicon().findCompound(c.word), c.ipa) << c.word;
+}
+
 TEST(LexiconBinary, CountAndEndRules) {
   const Entries seven = numbered(7);
   struct Case {
@@ -131,7 +161,7 @@ TEST(LexiconText, ScansQuotedPairs) {
 TEST(LexiconText, FailsWithoutACompletePair) {
   TempDir dir;
   for (const std::string text :
-       {"{}", "{\"word\": 5}", "{\"word\": \"unterminated", "{\"word\" \"no colon\"}"}) {
+       {"{}", R"({"word": 5})", R"({"word": "unterminated)", R"({"word" "no colon"})"}) {
     SCOPED_TRACE(text);
     Phonemizer p;
     EXPECT_FALSE(p.LoadLexiconFile(dir.write("lexicon.json", text).c_str()));

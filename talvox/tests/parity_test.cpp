@@ -36,7 +36,7 @@ TEST(Parity, WindowsAgreesWithLinux) {
   ASSERT_TRUE(writeParityDump(windows));
 
   const auto expected = lines(std::string(linux) + "/phonemes.txt");
-  ASSERT_EQ(expected.size(), 24U);  // three lexicon/configuration pairs of eight texts
+  ASSERT_EQ(expected.size(), 27U);  // three lexicon/configuration pairs of nine texts
   EXPECT_EQ(lines(std::string(windows) + "/phonemes.txt"), expected);
 
   for (const BuiltInVoice& voice : kBuiltInVoices) {

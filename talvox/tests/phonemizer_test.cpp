@@ -42,30 +42,37 @@ TEST(LetterToSound, RulesOfBothTables) {
   const struct {
     std::string_view word, ipa;
   } cases[] = {
-      {"zorbflux", "zɑɹbflʌks"},
-      {"knight's", "nɪts"},  // kn, i, silent gh, t, nothing for the apostrophe, s
-      {"gym", "dʒim"},       // g before y, y not first
-      {"yes", "jɛs"},        // y first
-      {"cat", "kæt"},
-      {"cell", "sɛll"},
-      {"cycle", "siklɛ"},  // c before y soft, before l hard
-      {"gas", "ɡæs"},
-      {"thoughts", "θaʊts"},
-      {"whistle", "wɪstlɛ"},
-      {"queen", "kwin"},
-      {"phrase", "fɹæsɛ"},
-      {"wrong", "ɹɑŋ"},
-      {"chick", "tʃɪk"},
-      {"shawl", "ʃɔl"},
-      {"rain", "ɹeɪn"},
-      {"boys", "bɔɪs"},
-      {"food", "fud"},
-      {"box", "bɑks"},
+      // Waypoint names, as the voices' runtime reads them: the first vowel stressed, in its notation.
+      {"robuc", "ɹˈɒbʌk"},
+      {"lendy", "lˈɛndi"},
+      {"bosco", "bˈɒskəʊ"},        // a final o is long
+      {"zorbflux", "zˈɔːbflʌks"},  // a vowel before an r that no vowel follows is long
+      {"zorber", "zˈɔːbə"},        // and reduced once the stress is spent
+      {"zorax", "zˈɒɹaks"},
+      {"knight's", "nˈɪts"},  // kn, i, silent gh, t, nothing for the apostrophe, s
+      {"gym", "dʒˈim"},       // g before y, y not first
+      {"yes", "jˈɛs"},        // y first
+      {"cat", "kˈat"},
+      {"cell", "sˈɛll"},
+      {"cycle", "sˈikl"},  // c before y soft, before l hard; a final e after a consonant is silent
+      {"gas", "ɡˈas"},
+      {"thoughts", "θˈaʊts"},
+      {"whistle", "wˈɪstl"},
+      {"queen", "kwˈiːn"},
+      {"phrase", "fɹˈas"},
+      {"wrong", "ɹˈɒŋ"},
+      {"chick", "tʃˈɪk"},
+      {"shawl", "ʃˈɔːl"},
+      {"rain", "ɹˈeɪn"},
+      {"boys", "bˈɔɪs"},
+      {"food", "fˈuːd"},
+      {"box", "bˈɒks"},
+      {"be", "bˈɛ"},  // the only vowel is not silent
       {"qq", ""},
       {"gh-q'", ""},
       {"'", ""},
       {"-", ""},
-      {"THINK", "θɪnk"},  // upper case reads like lower case; "nk" is no digraph
+      {"THINK", "θˈɪnk"},  // upper case reads like lower case; "nk" is no digraph
   };
   for (const auto& c : cases) EXPECT_EQ(Phonemizer::LetterToSound(c.word), c.ipa) << c.word;
 }
@@ -73,7 +80,7 @@ TEST(LetterToSound, RulesOfBothTables) {
 TEST(LetterNameTable, EveryLetterAndNothingElse) {
   const std::string_view names[] = {"ˈeɪ",   "bˈiː",       "sˈiː",  "dˈiː", "ˈiː", "ˈɛf",  "dʒˈiː",
                                     "ˈeɪtʃ", "ˈaɪ",        "dʒˈeɪ", "kˈeɪ", "ˈɛl", "ˈɛm",  "ˈɛn",
-                                    "ˈoʊ",   "pˈiː",       "kjˈuː", "ˈɑːɹ", "ˈɛs", "tˈiː", "jˈuː",
+                                    "ˈəʊ",   "pˈiː",       "kjˈuː", "ˈɑː",  "ˈɛs", "tˈiː", "jˈuː",
                                     "vˈiː",  "dˈʌbəljˌuː", "ˈɛks",  "wˈaɪ", "zˈiː"};
   for (char c = 'a'; c <= 'z'; ++c) {
     EXPECT_EQ(LetterNameTable(c), names[c - 'a']) << c;
@@ -99,11 +106,11 @@ TEST(VoiceDialect, AnEmptyPhonemeBetweenVowelsIsTheGlide) {
   const struct {
     std::string_view in, out;
   } cases[] = {
-      {"h_ˈɛ_l_i__ə", "hˈɛliʲə"},                  // "hellier": i, then ə
+      {"h_ˈɛ_l_i__ə", "hˈɛliʲə"},                          // "hellier": i, then ə
       {"p_ɹ_ˌɛ_z_b_ɪ_t_ˈiə_ɹ_i__əl", "pɹˌɛzbɪtˈiəɹiʲəl"},  // the diphthong iə has none
       {"dʒ_ˌiː__əʊ_θ_ˈɜː_m_əl", "dʒˌiːʲəʊθˈɜːməl"},
       {"k_l_ˈiə_d t_ə", "klˈiəd tə"},  // words stay apart
-      {"__ə", "ə"},                     // nothing to glide from
+      {"__ə", "ə"},                    // nothing to glide from
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(joinPhonemes(c.in, '_'), c.out) << c.in;
@@ -154,7 +161,7 @@ TEST_F(SmallLexicon, LookupWordOrder) {
   EXPECT_EQ(phonemizer.LookupWord("I"), "ˈaɪ");
   EXPECT_EQ(phonemizer.LookupWord("HeLLo"), "həlˈoʊ");
   EXPECT_EQ(phonemizer.LookupWord("X-Ray"), "ˈɛksɹˈeɪ");
-  EXPECT_EQ(phonemizer.LookupWord("zorbflux"), "zɑɹbflʌks");
+  EXPECT_EQ(phonemizer.LookupWord("zorbflux"), "zˈɔːbflʌks");
   EXPECT_EQ(phonemizer.LookupWord("'"), "");
   // An unknown word without a vowel is spelled, stressed on its last letter; the lexicon still wins.
   EXPECT_EQ(phonemizer.LookupWord("KLM"), "kˌeɪˌɛlˈɛm");
@@ -201,7 +208,7 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
       {"Hello, world.", "həlˈəʊ, wˈɜːld."},
       {"Wait...  what?!", "wˈeɪt... wˈɒt?!"},
       {"Cleared to land, runway 27.", "klˈiəd tə lˈand, ɹˈʌnweɪ ."},
-      {"I see a plane", "ˈaɪ sˈiːʲ ɐ plˈeɪn"},  // the article before a word, and the glide into it
+      {"I see a plane", "aɪ sˈiːʲ ɐ plˈeɪn"},  // the pronoun and the article before a word, the glide
       {"  Spaces   here  ", "spˈeɪsɪz hˈiə"},
       {"Four United", "fˈɔː juːnˈaɪtɪd"},
       {"Four eight, three eight", "fˈɔːɹ ˈeɪt, θɹˈiːʲ ˈeɪt"},  // linked to the vowel after them
@@ -210,8 +217,9 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
       {"Instead of the tower", "ɪnstˈɛd ɒvðə tˈaʊə"},  // a pair run into one word
       {"KLM 643, climb", "kˌeɪˌɛlˈɛm , klˈaɪm"},
       {"x-ray", "ˈɛksɹˈeɪ"},
-      {"Zorbflux", "zɑɹbflʌks"},
-      {"Gyzzqx", "dʒizzks"},
+      {"Zorbflux", "zˈɔːbflʌks"},
+      {"Gyzzqx", "dʒˈizzks"},
+      {"R O", "ˈɑːɹ ˈəʊ"},  // letter names, linked to the vowel after them
   };
   for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
 }

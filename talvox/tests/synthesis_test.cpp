@@ -117,8 +117,6 @@ class SynthesisFlow : public ::testing::Test {
     return SynthesizeText(engine_, phonemes_, {handle == 0 ? handle_ : handle, t, 7, scales_}, file.c_str());
   }
 
-  int text_(const char* t, const std::string& file) { return text(t, file); }
-
   // The samples one model run gives for a phrase, as they appear in a file.
   std::vector<std::int16_t> phrasePcm(const std::string& phrase) {
     auto model = engine_.findModel(handle_);
@@ -303,9 +301,9 @@ struct Delivered {
 };
 
 TEST_F(SynthesisFlow, EachPhraseGoesOnWithItsPauseAndTheBlocksAreTheFile) {
-  const char* text = "Hi. Bye. Again";
+  const char* said = "Hi. Bye. Again";
   Delivered got;
-  const SpeechResult r = SpeakText(engine_, phonemes_, {handle_, text, 7, scales_}, got.sink());
+  const SpeechResult r = speakText(engine_, phonemes_, {handle_, said, 7, scales_}, got.sink());
   ASSERT_EQ(r.code, 0);
   EXPECT_FALSE(r.stopped);
   ASSERT_EQ(got.blocks.size(), 3U) << "one block per phrase, in the order of the text";
@@ -317,7 +315,7 @@ TEST_F(SynthesisFlow, EachPhraseGoesOnWithItsPauseAndTheBlocksAreTheFile) {
   }
   EXPECT_EQ(got.blocks[2].size(), phrasePcm("Again").size()) << "no pause after the last phrase";
   const std::string file = path("same.wav");
-  ASSERT_EQ(text_(text, file), 0);
+  ASSERT_EQ(text(said, file), 0);
   EXPECT_EQ(readWav(file).samples(), got.joinedPcm());
 }
 
@@ -325,7 +323,7 @@ TEST_F(SynthesisFlow, TheSinkStopsTheRestAndAFailureComesAfterWhatWasDelivered) 
   Delivered stopped;
   stopped.stopAfter = 1;
   const SpeechResult r =
-      SpeakText(engine_, phonemes_, {handle_, "One. Two. Three.", 7, scales_}, stopped.sink());
+      speakText(engine_, phonemes_, {handle_, "One. Two. Three.", 7, scales_}, stopped.sink());
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(stopped.blocks.size(), 1U);
@@ -333,7 +331,7 @@ TEST_F(SynthesisFlow, TheSinkStopsTheRestAndAFailureComesAfterWhatWasDelivered) 
 
   phonemes_.overrides["Bye."] = {1, 0, 5000, 0, 2};
   Delivered failed;
-  EXPECT_EQ(SpeakText(engine_, phonemes_, {handle_, "Hi. Bye. Again.", 7, scales_}, failed.sink()).code,
+  EXPECT_EQ(speakText(engine_, phonemes_, {handle_, "Hi. Bye. Again.", 7, scales_}, failed.sink()).code,
             TALVOX_RUNTIME_ERROR);
   EXPECT_EQ(failed.blocks.size(), 1U);
 }
@@ -342,7 +340,7 @@ TEST_F(SynthesisFlow, RadioBlocksAreTheRadioFileAndEndWithTheTail) {
   const RadioSettings radio;
   const char* text = "Hi. Bye.";
   Delivered got;
-  ASSERT_EQ(SpeakText(engine_, phonemes_, {handle_, text, 7, scales_, &radio}, got.sink()).code, 0);
+  ASSERT_EQ(speakText(engine_, phonemes_, {handle_, text, 7, scales_, &radio}, got.sink()).code, 0);
   ASSERT_EQ(got.blocks.size(), 3U);
   EXPECT_EQ(got.tails, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(got.blocks[2].size(), static_cast<std::size_t>(radio.squelchTailMs) * 22050 / 1000);

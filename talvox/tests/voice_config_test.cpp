@@ -178,8 +178,7 @@ TEST_P(StandInConfigs, ValuesAndIdMap) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, StandInConfigs,
                          ::testing::Values(StandInConfig{kConfigAmerican, 161, 904, 1.0, "en", true},
                                            StandInConfig{kConfigBritish, 154, 109, 1.4, "en", true},
-                                           StandInConfig{kConfigAmericanLarge, 161, 375, 1.0, "en",
-                                                         false}),
+                                           StandInConfig{kConfigAmericanLarge, 161, 375, 1.0, "en", false}),
                          [](const auto& param) { return std::to_string(param.param.id); });
 
 // The built-in configurations are the chosen voices' own files, byte for byte, whichever they are.

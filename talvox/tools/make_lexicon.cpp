@@ -104,8 +104,8 @@ std::optional<std::string> configurationsVoice(const std::vector<std::string>& c
     }
     const std::string name = named->get<std::string>();
     if (voice && *voice != name) {
-      std::cerr << "talvox_make_lexicon: the configurations disagree on the eSpeak NG voice: " << first << " names "
-                << *voice << ", " << path << " names " << name
+      std::cerr << "talvox_make_lexicon: the configurations disagree on the eSpeak NG voice: " << first
+                << " names " << *voice << ", " << path << " names " << name
                 << "; pair the lexicon with voices of one notation, or give --voice\n";
       return std::nullopt;
     }
@@ -126,7 +126,7 @@ int run(int argc, char** argv) {
       "Builds a binary lexicon from a word list and the supplementary list with eSpeak NG's library.",
       "talvox_make_lexicon"};
   app.add_option("--config", options.configs,
-                 "A voice configuration the lexicon is for; its \"espeak\".\"voice\" is the eSpeak NG voice")
+                 R"(A voice configuration the lexicon is for; its "espeak"."voice" is the eSpeak NG voice)")
       ->check(CLI::ExistingFile);
   app.add_option("--voice", options.voice, "The eSpeak NG voice, in place of the configurations'");
   app.add_option("--words", options.words, "The word list")->required()->check(CLI::ExistingFile);
@@ -216,7 +216,8 @@ int run(int argc, char** argv) {
     const std::string phrase = trim(line.substr(1));
     const std::size_t wordCount = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
     const std::string alone = talvox::toVoiceDialect(phonemize(phrase));
-    for (const auto& [suffix, after] : {std::pair<std::string, std::string>{"c", "dogs"}, {"v", "owls"}, {"e", ""}}) {
+    for (const auto& [suffix, after] :
+         {std::pair<std::string, std::string>{"c", "dogs"}, {"v", "owls"}, {"e", ""}}) {
       std::istringstream parts(phonemize("cats " + phrase + (after.empty() ? "" : " " + after)));
       std::vector<std::string> tokens;
       for (std::string t; parts >> t;) tokens.push_back(t);
@@ -269,9 +270,11 @@ int run(int argc, char** argv) {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu words without phonemes), %.1f MB, "
+      "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu words without "
+      "phonemes), %.1f MB, "
       "%.1f s\n",
-      name.c_str(), count, supplementCount, contextCount, silent, static_cast<double>(file.size()) / 1e6, seconds);
+      name.c_str(), count, supplementCount, contextCount, silent, static_cast<double>(file.size()) / 1e6,
+      seconds);
   return 0;
 }
 

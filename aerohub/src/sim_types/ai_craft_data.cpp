@@ -2,34 +2,31 @@
 
 #include <tuple>
 
-#include "sim_types/variable_table.h"
+#include "sim_types/record_layout.h"
 
 namespace aerohub {
-namespace {
 
-struct Variables {
-  using Record = AiCraftData;
+template <>
+struct Layout<AiCraftData> {
   using R = AiCraftData;
   static constexpr auto kFields = std::tuple{
-      variables::var("PLANE LATITUDE", "degrees", "latitude", &R::latitude),
-      variables::var("PLANE LONGITUDE", "degrees", "longitude", &R::longitude),
-      variables::var("PLANE HEADING DEGREES TRUE", "degrees", "heading", &R::heading),
-      variables::var("PLANE ALTITUDE", "feet", "altitude", &R::altitude),
-      variables::var("PLANE PITCH DEGREES", "degrees", "pitch", &R::pitch),
-      variables::var("WING SPAN", "meters", "design_wing_span", &R::design_wing_span),
-      variables::var("STATIC CG TO GROUND", "feet", "static_cg_to_ground", &R::static_cg_to_ground),
-      variables::var("STATIC PITCH", "degrees", "static_pitch", &R::static_pitch),
+      layout::var("PLANE LATITUDE", "degrees", "latitude", &R::latitude),
+      layout::var("PLANE LONGITUDE", "degrees", "longitude", &R::longitude),
+      layout::var("PLANE HEADING DEGREES TRUE", "degrees", "heading", &R::heading),
+      layout::var("PLANE ALTITUDE", "feet", "altitude", &R::altitude),
+      layout::var("PLANE PITCH DEGREES", "degrees", "pitch", &R::pitch),
+      layout::var("WING SPAN", "meters", "design_wing_span", &R::design_wing_span),
+      layout::var("STATIC CG TO GROUND", "feet", "static_cg_to_ground", &R::static_cg_to_ground),
+      layout::var("STATIC PITCH", "degrees", "static_pitch", &R::static_pitch),
   };
 };
 
-}  // namespace
-
 Result<AiCraftData, SimConnectError> toAiCraftData(const notification::Object& object) {
-  return variables::fromObject<Variables>(object);
+  return recordFromObject<AiCraftData>(object);
 }
 
 std::string aiCraftDataJson(const AiCraftData& d) {
-  return variables::json<Variables>(d);
+  return recordJson(d);
 }
 
 std::string aiCraftDataMessage(std::uint32_t objectId, const AiCraftData& data) {
@@ -44,7 +41,7 @@ std::string aiCraftDataMessage(std::uint32_t objectId, const AiCraftData& data) 
 }
 
 Result<void, SimConnectError> registerAiDefinition(SimConnect& connection) {
-  return variables::registerAll<Variables>(connection, AiCraftData::kDefinitionId);
+  return registerVariables<AiCraftData>(connection, AiCraftData::kDefinitionId);
 }
 
 Result<void, SimConnectError> requestAiData(SimConnect& connection, std::uint32_t slot,

@@ -192,13 +192,13 @@ void AirportCollector::placeRecord(ApproachLegData&& r) {
 std::string writeCollectorJson(const JSONCollector& collection) {
   JsonWriter w;
   w.beginObject();
-  writeCollectionMembers(w, collection, JSONCollectorLists::kFields);
+  writeCollectionMembers<FullCollectionForm>(w, collection);
   w.field("pavment_state", static_cast<std::uint32_t>(collection.pavment_state)).endObject();
   return w.take();
 }
 
 Result<JSONCollector, std::string> readCollectorJson(std::string_view text) {
-  return readCollectionText<JSONCollector>(text, JSONCollectorLists::kFields);
+  return readCollectionText<FullCollectionForm, JSONCollector>(text);
 }
 
 }  // namespace aerohub

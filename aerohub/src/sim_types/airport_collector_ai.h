@@ -1,53 +1,23 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+// The traffic collection: what AI traffic needs of an airport, no parking and no taxi network. It is
+// not a table of its own: it is the collection's traffic subset, the entries of the airport record
+// and of the collection's lists that the tables keep for traffic (record_layout.h).
+
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "sim_types/airport_collector.h"
-#include "sim_types/record_layout.h"
+#include "utils/result.h"
 
 namespace aerohub {
 
-// The airport header of a traffic airport: the full header without its taxi counts.
-struct AIFacilityData {
-  double latitude = 0.0;
-  double longitude = 0.0;
-  double altitude = 0.0;
-  std::int32_t num_runways = 0;
-  std::int32_t num_starts = 0;
-  std::string name;
-  std::string icao;
-  std::optional<std::string> region;
-  float magvar = 0.0F;
+// The airport record of a traffic collection: written and read without the entries outside the
+// traffic subset (its taxi counts), which the reduction clears.
+using AIFacilityData = FacilityData;
 
-  bool operator==(const AIFacilityData&) const = default;
-};
-
-template <>
-struct Layout<AIFacilityData> {
-  using R = AIFacilityData;
-  static constexpr auto kFields = std::tuple{
-      layout::num("latitude", &R::latitude),     layout::num("longitude", &R::longitude),
-      layout::num("altitude", &R::altitude),     layout::num("num_runways", &R::num_runways),
-      layout::num("num_starts", &R::num_starts), layout::text<64>("name64", &R::name),
-      layout::text<8>("icao", &R::icao),         layout::optionalText<8>("region", &R::region),
-      layout::num("magvar", &R::magvar),
-  };
-};
-
-// What AI traffic needs of an airport: no parking, no taxi network.
-struct JSONCollectorAI {
-  std::optional<AIFacilityData> airport;
-  std::vector<RunwayData> runways;
-  std::vector<ApproachData> approaches;
-  std::vector<SidData> sids;
-  std::vector<StarData> stars;
-  std::vector<FrequencyData> frequencies;
-  std::vector<StartData> starts;
-
+// A collection that holds the traffic subset only.
+struct JSONCollectorAI : JSONCollector {
   bool operator==(const JSONCollectorAI&) const = default;
 };
 

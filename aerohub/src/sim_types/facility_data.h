@@ -43,8 +43,10 @@ struct Layout<FacilityData> {
       layout::num("ALTITUDE", "altitude", &R::altitude),
       layout::num("N_RUNWAYS", "num_runways", &R::num_runways),
       layout::num("N_STARTS", "num_starts", &R::num_starts),
-      layout::num("N_TAXI_POINTS", "num_taxi_points", &R::num_taxi_points),
-      layout::num("N_TAXI_PATHS", "num_taxi_paths", &R::num_taxi_paths),
+      // The traffic definition asks for the taxi counts too (it leaves out blocks only); the traffic
+      // collection leaves them out.
+      layout::fullAirportOnly(layout::num("N_TAXI_POINTS", "num_taxi_points", &R::num_taxi_points)),
+      layout::fullAirportOnly(layout::num("N_TAXI_PATHS", "num_taxi_paths", &R::num_taxi_paths)),
       layout::text<64>("NAME64", "name64", &R::name),
       layout::text<8>("ICAO", "icao", &R::icao),
       layout::optionalText<8>("REGION", "region", &R::region),

@@ -29,7 +29,7 @@ concept BlockEntry = requires {
 };
 template <class Entry>
 concept PathEntry = requires(const Entry& e) {
-  e.path;
+  e.source;
 };
 
 template <class Table>
@@ -87,7 +87,7 @@ constexpr bool wellFormed() {
                 ok = ok && !e.block.empty();
                 if constexpr (requires { Table::kStream; }) ok = ok && timesStreamed<Table>(e.member) == 1;
               } else if constexpr (PathEntry<Entry>) {
-                ok = ok && !e.path.empty();
+                ok = ok && !e.source.empty();
               }
             }(),
             ...);
@@ -106,7 +106,7 @@ void appendBlock(std::vector<std::string>& out, std::string_view block, Facility
       [&](const auto&... e) {
         (
             [&] {
-              if constexpr (PathEntry<std::remove_cvref_t<decltype(e)>>) out.emplace_back(e.path);
+              if constexpr (PathEntry<std::remove_cvref_t<decltype(e)>>) out.emplace_back(e.source);
             }(),
             ...);
       },

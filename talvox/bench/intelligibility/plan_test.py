@@ -99,6 +99,8 @@ class PlanTest(unittest.TestCase):
         self.assertEqual(len(got), len(tasks))  # one task per condition, voice and run
         wavs = [r.wav for t in tasks for r in t.recordings]
         self.assertEqual(len(set(wavs)), len(wavs))
+        # Every condition's noise-off run before any run with the defaults, then run by run.
+        self.assertEqual([t.recordings[0].run for t in tasks], [NOISE_OFF] * 4 + ["1"] * 4 + ["2"] * 4 + ["3"] * 4)
 
     def test_given_scales(self):
         # A given length scale holds in every run; a given noise only where the defaults were.

@@ -171,7 +171,9 @@ def rescore(args):
 
 
 def plan_tasks(plan, texts):
-    """One task for each voice, condition and run; the espeak-ng program draws no noise: one run."""
+    """One task for each voice, condition and run; the espeak-ng program draws no noise: one run. The
+    noise-off run of everything comes first, then each run with the defaults of everything: a run cut
+    short still compares every condition."""
     tasks = []
     for key in plan.conditions:
         condition = CONDITIONS[key]
@@ -192,7 +194,7 @@ def plan_tasks(plan, texts):
                 lexicon_file = plan.build / "talvox" / "lexicons" / f"lexicon_{voice.lexicon}.bin"
                 tasks.append(SpeakTask(condition, voice, scales, recordings, library=plan.library,
                                        lexicon_file=lexicon_file if config_file else None, config_file=config_file))
-    return tasks
+    return sorted(tasks, key=lambda t: 0 if t.recordings[0].run == NOISE_OFF else int(t.recordings[0].run))
 
 
 def measure(args):
@@ -235,6 +237,7 @@ def measure(args):
         for style in (FAA, ICAO):
             texts[sid, style] = talvox.speakable(written, style)
     tasks = plan_tasks(plan, texts)
+    references = {sid: ref for sid, _, ref in sentences}
 
     from recogniser import Recogniser
 
@@ -254,6 +257,7 @@ def measure(args):
             for r, text in zip(recordings, rec.transcribe([str(r.wav) for r in recordings])):
                 rows.append(Transcribed(r.voice, r.condition, r.run, r.sentence, r.text, text))
             transcribing += time.monotonic() - t1
+            tally(rows, references, out / "transcripts.tsv")  # so far: --rescore counts a run cut short
             print(f"intelligibility: {len(rows)} of {total} transcribed", file=sys.stderr, flush=True)
     wall = time.monotonic() - t0
 
@@ -281,7 +285,6 @@ def measure(args):
 
     settings = "; ".join(f"{v.model}: {replace(v.scales, **{k: x for k, x in plan.given.items() if x is not None})}"
                          for v in voices)
-    references = {sid: ref for sid, _, ref in sentences}
     results = tally(rows, references, out / "transcripts.tsv")
     what = f"{len(sentences)} sentences, recogniser {args.model}; noise off: noise_scale = noise_w = 0"
     if plan.runs:

@@ -6,6 +6,7 @@
 // Output, one line each: words TAB IPA TAB ids, the ids of one phrase space-separated and the
 // phrases separated by " | ".
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <span>
 #include <string>
@@ -38,9 +39,7 @@ std::string ipaOf(const std::string& text) {
   return fullText([&](char* out, int32_t size) { return Talvox_TextToIPA(text.c_str(), out, size); });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   int lexicon = 1003;
   int config = 1004;
   std::string style = "faa";
@@ -67,10 +66,9 @@ int main(int argc, char** argv) {
   const int32_t atcStyle = style == "icao" ? TALVOX_ATC_ICAO : TALVOX_ATC_FAA;
 
   for (std::string line; std::getline(std::cin, line);) {
-    const std::string words =
-        style == "none" ? line : fullText([&](char* out, int32_t size) {
-          return Talvox_SpeakableAtcText(line.c_str(), atcStyle, out, size);
-        });
+    const std::string words = style == "none" ? line : fullText([&](char* out, int32_t size) {
+      return Talvox_SpeakableAtcText(line.c_str(), atcStyle, out, size);
+    });
     std::string idText;
     // Phrase by phrase, as the text flow speaks them.
     for (const talvox::Phrase& phrase : talvox::SplitPhrases(words)) {
@@ -85,4 +83,15 @@ int main(int argc, char** argv) {
     std::cout << words << '\t' << ipaOf(words) << '\t' << idText << '\n';
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "talvox_phoneme_dump: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -20,6 +20,8 @@ constexpr const char* kTexts[] = {
     "Contact Heathrow Tower on 118.5; good day.",
     "Caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 \xE2\x80\x94 \xE2\x9C\x88",
     "NOTAM: RWY 09L/27R CLSD 2200-0600Z",
+    // Readings by the place in a clause, pairs run together, names, compounds and the letter rules.
+    "JetBlue four eight, descend to the ILS of the royalty-free frontcover, proceed direct ROBUC, UPS one.",
     "",
 };
 

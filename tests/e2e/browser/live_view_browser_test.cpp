@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "collector/sim_host_helpers.h"
 #include "headless_browser.h"
 #include "support/sim_and_bridge.h"
+#include "support/sim_host_helpers.h"
 #include "support/ws_test_client.h"
 #include "xvfb_server.h"
 
