@@ -12,10 +12,10 @@
 #include <map>
 #include <string>
 
-#include "pairwise_reference.h"
 #include "sim_types/airport_assembly.h"
 #include "sim_types/taxi_paths.h"
-#include "synthetic_airport.h"
+#include "support/pairwise_reference.h"
+#include "support/synthetic_airport.h"
 
 namespace {
 

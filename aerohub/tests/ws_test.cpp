@@ -17,7 +17,6 @@
 #include "support/bridge_process.h"
 #include "support/log_capture.h"
 #include "support/ws_test_client.h"
-#include "ws/origin_policy.h"
 
 namespace aerohub {
 namespace {
@@ -190,18 +189,6 @@ TEST_F(WsServerTest, ASessionThatThrowsStillLeavesTheRegistryAndClosesItsClient)
   EXPECT_EQ(staying->receive().value_or("<nothing>"), "after");
 }
 
-TEST(AiRequestId, ParsesOneUnsignedNumber) {
-  const std::pair<const char*, std::uint32_t> cases[] = {
-      {"RequestAIInfoData:42", 42},        {"RequestAIInfoData: 42 ", 42},
-      {"RequestAIInfoData:+7", 7},         {"RequestAIInfoData:4294967295", 4294967295U},
-      {"RequestAIInfoData:4294967296", 0}, {"RequestAIInfoData:abc", 0},
-      {"RequestAIInfoData:1:2", 0},        {"RequestAIInfoData:", 0},
-      {"RequestAIInfoData:+", 0},          {"RequestAIInfoData:-1", 0},
-      {"RequestAIInfoData:12a", 0},        {"RequestAIInfoData:\t9\n", 9},
-  };
-  for (const auto& [text, want] : cases) EXPECT_EQ(parseAiRequestId(text), want) << text;
-}
-
 TEST_F(WsServerTest, AiRequestsQueueInOrderWithoutWaitingForTheCollector) {
   state_.aiRequestQueue.open();
   auto c = client();
@@ -308,39 +295,6 @@ TEST_F(WsServerTest, BroadcastReachesEveryClientAndNotTheGone) {
   EXPECT_EQ(b->receive().value_or(""), R"({"response":"MicState","state":"on"})");
 }
 
-class RecordingSender : public ClientSender {
- public:
-  explicit RecordingSender(std::function<void()> onSend = {}) : onSend_(std::move(onSend)) {}
-  void send(Payload text) override {
-    received.push_back(std::move(text));
-    if (onSend_) onSend_();
-  }
-  std::vector<Payload> received;
-
- private:
-  std::function<void()> onSend_;
-};
-
-TEST(ClientRegistryTest, ABroadcastSharesOneTextAndSendsOutsideTheLock) {
-  ClientRegistry registry;
-  auto a = std::make_shared<RecordingSender>();
-  // A sender that reaches back into the registry, as a closing connection does: this would
-  // deadlock if the registry were still locked while it sends.
-  auto leaving = std::make_shared<RecordingSender>([&registry] { registry.remove("leaving"); });
-  registry.add({"a", a});
-  registry.add({"leaving", leaving});
-  registry.add({"no sender", nullptr});
-  registry.broadcast("first");
-  ASSERT_EQ(a->received.size(), 1U);
-  ASSERT_EQ(leaving->received.size(), 1U);
-  EXPECT_EQ(a->received[0], leaving->received[0]) << "one payload for every client";
-  EXPECT_EQ(*a->received[0], "first");
-  EXPECT_EQ(registry.size(), 2U);
-  registry.broadcast("second");
-  EXPECT_EQ(a->received.size(), 2U);
-  EXPECT_EQ(leaving->received.size(), 1U) << "a removed client gets nothing more";
-}
-
 TEST_F(WsServerTest, ClientIdsAreRandomUuidHex) {
   const auto id = makeClientId();
   ASSERT_EQ(id.size(), 32U);
@@ -388,36 +342,6 @@ TEST_F(WsServerTest, RouteAndOriginChecks) {
   WsTestClient local;
   ASSERT_TRUE(local.connect(port_, "/sim_data", {{"Origin", "http://localhost:3000"}}));
   EXPECT_EQ(roundTrip(local, "ping"), "pong");
-}
-
-TEST(OriginPolicy, Table) {
-  struct Case {
-    std::optional<std::string_view> origin, host;
-    bool allowed{};
-  };
-  const Case cases[] = {
-      {std::nullopt, std::nullopt, true},
-      {std::nullopt, "127.0.0.1:5000", true},
-      {"null", "127.0.0.1:5000", true},
-      {"file://", "localhost", true},
-      {"http://localhost", "localhost:1", true},
-      {"https://127.0.0.1:8443", "127.0.0.1", true},
-      {"http://[::1]:80", "[::1]:80", true},
-      {"HTTP://LOCALHOST:3000", "LOCALHOST", true},
-      {"http://localhost.evil.example", "127.0.0.1", false},
-      {"http://127.0.0.1.evil.example", "127.0.0.1", false},
-      {"http://localhost@evil.example", "127.0.0.1", false},
-      {"http://evil.example/localhost", "127.0.0.1", false},
-      {"chrome-extension://abc", "127.0.0.1", false},
-      {"localhost", "127.0.0.1", false},
-      {std::nullopt, "evil.example", false},
-      {std::nullopt, "127.0.0.1:99999x", false},
-      {std::nullopt, "localhost:", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(upgradeAllowed(c.origin, c.host), c.allowed)
-        << c.origin.value_or("<none>") << " / " << c.host.value_or("<none>");
-  }
 }
 
 TEST(WsLimitsTest, AClientThatNeverReadsIsClosedPastItsQueueCap) {

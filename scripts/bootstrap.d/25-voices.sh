@@ -79,7 +79,7 @@ kept() {
 mkdir -p "$voices"
 work=$(mktemp -d "$voices/fetch.XXXXXX")
 trap 'rm -rf "$work" "$list"' EXIT
-echo "25-voices: fetching ${#files[@]} voice files from $endpoint"
+echo "25-voices: gathering ${#files[@]} voice files (copies of earlier runs whose sums match, the rest from $endpoint)"
 for entry in "${files[@]}"; do
   read -r _ name size sum repo revision path <<<"$entry"
   if found=$(kept "$name" "$size" "$sum"); then

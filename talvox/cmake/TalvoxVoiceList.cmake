@@ -43,6 +43,8 @@ foreach(model IN LISTS TALVOX_VOICES)
   endif()
   _talvox_json_string(name_json "${TALVOX_VOICE_TABLE_NAME_${model}}")
   _talvox_json_string(model_file_json "${TALVOX_VOICE_FILE_${model}}")
+  # What the library carries of it: the same model in the runtime's own format (TalvoxOrtModels.cmake).
+  _talvox_json_string(built_in_file_json "${TALVOX_ORT_FILE_${model}}")
   _talvox_json_string(config_file_json "${config_file}")
   _talvox_json_string(espeak_json "${espeak_voice}")
   _talvox_json_string(source_json "${TALVOX_VOICE_SOURCE_${model}}")
@@ -64,7 +66,7 @@ foreach(model IN LISTS TALVOX_VOICES)
   endforeach()
   string(JSON _talvox_manifest SET "${_talvox_manifest}" voices ${_talvox_index} "{
     \"model\": ${model}, \"config\": ${config}, \"lexicon\": ${TALVOX_VOICE_LEXICON_${model}}, \"name\": ${name_json},
-    \"stand_in\": ${stand_in}, \"model_file\": ${model_file_json}, \"config_file\": ${config_file_json},
+    \"stand_in\": ${stand_in}, \"model_file\": ${model_file_json}, \"built_in_file\": ${built_in_file_json}, \"config_file\": ${config_file_json},
     \"espeak_voice\": ${espeak_json}, \"sample_rate\": ${sample_rate}, \"inference\": ${scales},
     \"source\": ${source_json},
     \"hub\": {\"repository\": ${repository_json}, \"revision\": ${revision_json}, \"path\": ${path_json},

@@ -1,13 +1,5 @@
 #include "debug_log.h"
 
-#if defined(_WIN32)
-#include "windows_text.h"
-#else
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 #include <mutex>
 #include <numeric>
 
@@ -16,27 +8,6 @@ namespace {
 
 std::mutex sinkLock;
 DebugCapture* activeCapture = nullptr;  // guarded by sinkLock
-
-#if defined(_WIN32)
-// The debugger output service: the export layer's and the pipeline's lines as wide strings, the
-// phonemizer's as narrow ones, each as it was written.
-void writeSystemDebugOutput(std::string_view message) {
-  if (message.starts_with("[Talvox] ")) {
-    ::OutputDebugStringW(widen(message).c_str());
-  } else {
-    ::OutputDebugStringA(std::string(message).c_str());
-  }
-}
-#else
-void writeSystemDebugOutput(std::string_view message) {
-  while (!message.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    message.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-#endif
 
 }  // namespace
 

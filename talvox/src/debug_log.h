@@ -13,6 +13,9 @@ namespace talvox {
 // Writes one message as one unit, so lines from several threads never interleave.
 void debugOutput(std::string_view message) noexcept;
 
+// The system's channel itself, written by debugOutput (debug_log_posix.cpp, debug_log_windows.cpp).
+void writeSystemDebugOutput(std::string_view message);
+
 // While alive, every message goes into this object instead of the system's channel (tests).
 class DebugCapture {
  public:

@@ -1,4 +1,4 @@
-// Whole-file reads for lexicons and configurations.
+// Whole-file reads for lexicons, configurations and voice models.
 #ifndef TALVOX_FILE_READ_H
 #define TALVOX_FILE_READ_H
 
@@ -8,20 +8,16 @@
 
 namespace talvox {
 
-inline std::FILE* openForReading(const char* path) {
-  return std::fopen(path, "rb");
-}
-#if defined(_WIN32)
-inline std::FILE* openForReading(const wchar_t* path) {
-  return ::_wfopen(path, L"rb");
-}
-#endif
+// A path as the C library takes it (the system's narrow character set on Windows).
+std::FILE* openForReading(const char* path);
+// A UTF-8 path, whatever the system's narrow character set (wide-character open on Windows).
+std::FILE* openUtf8ForReading(const char* utf8Path);
 
-// The file's bytes; nullopt when it cannot be opened or read (a directory, for one). A wide path
-// (Windows) is opened with the wide-character function.
-template <class Container, class Char>
-std::optional<Container> readWholeFile(const Char* path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(path), &std::fclose);
+// The bytes of a file opened for reading, which it closes; nullopt when it is null or cannot be read
+// (a directory, for one).
+template <class Container>
+std::optional<Container> readWholeFile(std::FILE* opened) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
   if (!file) return std::nullopt;
   Container bytes;
   char chunk[1 << 16];
@@ -32,6 +28,11 @@ std::optional<Container> readWholeFile(const Char* path) {
   }
   if (std::ferror(file.get())) return std::nullopt;
   return bytes;
+}
+
+template <class Container>
+std::optional<Container> readWholeFile(const char* path) {
+  return readWholeFile<Container>(openForReading(path));
 }
 
 }  // namespace talvox

@@ -1,11 +1,5 @@
 #include "onnx_runtime.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "debug_log.h"
 
 namespace talvox::ort {
@@ -60,24 +54,6 @@ void check(OrtStatus* status) {
   throw RuntimeError(message != nullptr ? message : "inference runtime error", api().GetErrorCode(status));
 }
 
-#if defined(_WIN32)
-ProviderLoader systemProviderLoader() {
-  return {
-      [](const char* name) -> void* { return ::LoadLibraryA(name); },
-      [](void* module, const char* name) {
-        return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
-      },
-  };
-}
-#else
-ProviderLoader systemProviderLoader() {
-  return {
-      [](const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); },
-      [](void* module, const char* name) { return dlsym(module, name); },
-  };
-}
-#endif
-
 std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   const OrtApi& a = api();
   auto runtime = std::make_shared<Runtime>();
@@ -93,6 +69,19 @@ std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   check(a.SetIntraOpNumThreads(options, 1));
   check(a.SetInterOpNumThreads(options, 1));
   check(a.SetSessionExecutionMode(options, ORT_SEQUENTIAL));
+  // The built-in models are in the runtime's own format: the session reads the graph and the weights
+  // where they lie, instead of parsing them into a copy beside the library's pages. A .onnx model is
+  // parsed as before.
+  check(a.AddSessionConfigEntry(options, "session.use_ort_model_bytes_directly", "1"));
+  check(a.AddSessionConfigEntry(options, "session.use_ort_model_bytes_for_initializers", "1"));
+  // Packed copies of the weights would sit beside the ones used in place; these models run as fast
+  // without them.
+  check(a.AddSessionConfigEntry(options, "session.disable_prepacking", "1"));
+
+  OrtRunOptions* runOptions = nullptr;
+  check(a.CreateRunOptions(&runOptions));
+  runtime->runOptions.reset(runOptions);
+  check(a.AddRunConfigEntry(runOptions, "memory.enable_memory_arena_shrinkage", "cpu:0"));
 
   appendDirectMl(options, loader);
   return runtime;

@@ -53,6 +53,7 @@ struct Releaser {
     apiOrNull()->ReleaseTensorTypeAndShapeInfo(p);
   }
   void operator()(OrtStatus* p) const noexcept { apiOrNull()->ReleaseStatus(p); }
+  void operator()(OrtRunOptions* p) const noexcept { apiOrNull()->ReleaseRunOptions(p); }
 };
 
 template <class T>
@@ -66,12 +67,8 @@ struct ProviderLoader {
 };
 ProviderLoader systemProviderLoader();
 
-// Module and entry point of the DirectML execution provider.
-#if defined(_WIN32)
-inline constexpr const char* kDirectMlModule = "onnxruntime_providers_dml.dll";
-#else
-inline constexpr const char* kDirectMlModule = "libonnxruntime_providers_dml.so";
-#endif
+// Module (the platform's name for it) and entry point of the DirectML execution provider.
+extern const char* const kDirectMlModule;
 inline constexpr const char* kDirectMlAppender = "OrtSessionOptionsAppendExecutionProvider_DML";
 using DirectMlAppender = OrtStatus* (*)(OrtSessionOptions*, int deviceId);
 
@@ -80,10 +77,13 @@ using DirectMlAppender = OrtStatus* (*)(OrtSessionOptions*, int deviceId);
 struct Runtime {
   Ptr<OrtEnv> runtimeEnvironment;
   Ptr<OrtSessionOptions> sessionOptions;
+  // Every run's: the CPU arena gives back what the run took once it ends.
+  Ptr<OrtRunOptions> runOptions;
 };
 
-// Creates the environment and the options (one thread, sequential, every graph optimisation) and
-// tries the DirectML provider, logging exactly one line about it. Throws RuntimeError.
+// Creates the environment and the options (one thread, sequential, every graph optimisation; a model
+// in the runtime's own format is used in place, weights included) and tries the DirectML provider,
+// logging exactly one line about it. Throws RuntimeError.
 std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader);
 
 }  // namespace talvox::ort

@@ -6,10 +6,7 @@
 #include <utility>
 
 #include "file_read.h"
-
-#if defined(_WIN32)
-#include "windows_text.h"
-#endif
+#include "heap_trim.h"
 
 namespace talvox {
 namespace {
@@ -63,7 +60,22 @@ OutputView samplesOf(OrtValue* output) {
   return {{static_cast<const float*>(data), count}, std::move(dims)};
 }
 
+std::shared_ptr<VoiceModel> newModel(std::int32_t sampleRate, std::shared_ptr<const VoiceIds> ownIds) {
+  auto model = std::make_shared<VoiceModel>();
+  model->sampleRate = sampleRate;
+  model->ownIds = std::move(ownIds);
+  return model;
+}
+
 }  // namespace
+
+bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept {
+  // The runtime's format is a flatbuffer whose file identifier, at offset 4, is "ORTM".
+  constexpr std::string_view kIdentifier = "ORTM";
+  return bytes.size() > 8 &&
+         std::equal(kIdentifier.begin(), kIdentifier.end(), bytes.begin() + 4,
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
 
 SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder models)
     : providerLoader_(std::move(providerLoader)), models_(models) {}
@@ -82,17 +94,12 @@ bool SynthesisEngine::ensureRuntimeLocked() {
   return true;
 }
 
-std::uint64_t SynthesisEngine::addModelLocked(std::span<const std::uint8_t> modelBytes,
-                                              std::int32_t sampleRate,
-                                              std::shared_ptr<const VoiceIds> ownIds) {
+std::uint64_t SynthesisEngine::addModelLocked(std::shared_ptr<VoiceModel> model,
+                                              std::span<const std::uint8_t> modelBytes) {
   if (modelBytes.empty()) return 0;
   try {
     const OrtApi& api = ort::api();
-    auto model = std::make_shared<VoiceModel>();
     model->runtime = runtime_;
-    model->sampleRate = sampleRate;
-    model->ownIds = std::move(ownIds);
-    // The bytes are handed over in place; the runtime parses them and keeps nothing pointing in.
     OrtSession* session = nullptr;
     ort::check(api.CreateSessionFromArray(runtime_->runtimeEnvironment.get(), modelBytes.data(),
                                           modelBytes.size(), runtime_->sessionOptions.get(), &session));
@@ -132,31 +139,39 @@ std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampl
                                               std::shared_ptr<const VoiceIds> ownIds) {
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
-  return addModelLocked(models_(resourceId & 0xFFFF), sampleRate, std::move(ownIds));
+  auto model = newModel(sampleRate, std::move(ownIds));
+  return addModelLocked(std::move(model), models_(resourceId & 0xFFFF));
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
                                                        std::int32_t sampleRate,
                                                        std::shared_ptr<const VoiceIds> ownIds) {
+  auto model = newModel(sampleRate, std::move(ownIds));
+  if (isRuntimeFormat(modelBytes)) {
+    model->ownBytes.assign(modelBytes.begin(), modelBytes.end());
+    modelBytes = model->ownBytes;
+  }
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked()) return 0;
-  return addModelLocked(modelBytes, sampleRate, std::move(ownIds));
+  return addModelLocked(std::move(model), modelBytes);
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromFile(const char* path, std::int32_t sampleRate,
                                                       std::shared_ptr<const VoiceIds> ownIds) {
   if (path == nullptr) return 0;
-    // Read before the lock: a model file is tens of megabytes, and the runtime keeps no pointer into
-    // the bytes once the session exists.
-#if defined(_WIN32)
-  const std::wstring widePath = widen(path);
-  const auto bytes = readWholeFile<std::vector<std::uint8_t>>(widePath.c_str());
-#else
-  const auto bytes = readWholeFile<std::vector<std::uint8_t>>(path);
-#endif
+  // Read before the lock: a model file is tens of megabytes. A .onnx model's bytes go once the
+  // session exists; the runtime's own format stays with the model.
+  auto bytes = readWholeFile<std::vector<std::uint8_t>>(openUtf8ForReading(path));
+  if (!bytes) return 0;
+  auto model = newModel(sampleRate, std::move(ownIds));
+  std::span<const std::uint8_t> modelBytes = *bytes;
+  if (isRuntimeFormat(modelBytes)) {
+    model->ownBytes = std::move(*bytes);
+    modelBytes = model->ownBytes;
+  }
   std::lock_guard lock(sessionLock);
-  if (!ensureRuntimeLocked() || !bytes) return 0;
-  return addModelLocked(*bytes, sampleRate, std::move(ownIds));
+  if (!ensureRuntimeLocked()) return 0;
+  return addModelLocked(std::move(model), modelBytes);
 }
 
 std::shared_ptr<const VoiceModel> SynthesisEngine::findModel(std::uint64_t handle) {
@@ -240,8 +255,12 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     std::lock_guard lock(sessionLock);
     std::vector<OrtValue*> rawOutputs(outputNames.size(), nullptr);
     const std::size_t inputCount = model.takesSpeakerId ? inputValues.size() : inputValues.size() - 1;
-    OrtStatus* status = api.Run(model.session.get(), nullptr, kInputNames.data(), inputValues.data(),
-                                inputCount, outputNames.data(), outputNames.size(), rawOutputs.data());
+    // What a run takes is given back when it ends (the run options shrink the arena; the C heap
+    // then returns the freed pages): otherwise each voice would keep its longest phrase's worth.
+    const TrimHeapOnExit trim;
+    OrtStatus* status =
+        api.Run(model.session.get(), model.runtime->runOptions.get(), kInputNames.data(), inputValues.data(),
+                inputCount, outputNames.data(), outputNames.size(), rawOutputs.data());
     std::vector<ort::Ptr<OrtValue>> outputs;
     outputs.reserve(rawOutputs.size());
     for (OrtValue* value : rawOutputs) outputs.emplace_back(value);

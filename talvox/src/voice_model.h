@@ -23,6 +23,9 @@ struct VoiceIds;  // voice.h
 struct VoiceModel {
   // Declared first so that it is released last: the session needs its environment to the end.
   std::shared_ptr<ort::Runtime> runtime;
+  // A model in the runtime's own format that did not come from the library's resources: the session
+  // uses these bytes in place (its weights included), so they live as long as it does.
+  std::vector<std::uint8_t> ownBytes;
   ort::Ptr<OrtSession> session;
   std::int32_t sampleRate = 0;
   std::vector<std::string> outputNames;
@@ -50,7 +53,12 @@ struct RunResult {
 using SampleConsumer =
     std::function<int(std::span<const float> samples, std::span<const std::int64_t> shape)>;
 
-// Where LoadVoiceModel finds built-in models by resource id: empty bytes for an unknown id.
+// Whether `bytes` are a model in the runtime's own format (the form the library builds in), which the
+// runtime reads in place, rather than a .onnx model, which it parses into a copy of its own.
+bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept;
+
+// Where LoadVoiceModel finds built-in models by resource id (in the runtime's own format, valid for
+// the life of the process): empty bytes for an unknown id.
 using ModelFinder = std::span<const std::uint8_t> (*)(int resourceId) noexcept;
 
 // The loaded models and the runtime objects they share, guarded by one lock. The library keeps one
@@ -68,10 +76,11 @@ class SynthesisEngine {
   // `ownIds` travel with the model.
   std::uint64_t LoadVoiceModel(int resourceId, std::int32_t sampleRate,
                                std::shared_ptr<const VoiceIds> ownIds = nullptr);
-  // The same from bytes the caller keeps alive for the call.
+  // The same from bytes the caller keeps alive for the call (a .onnx model, or one in the runtime's
+  // own format, which is then copied for the model's life).
   std::uint64_t loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate,
                                         std::shared_ptr<const VoiceIds> ownIds = nullptr);
-  // The same from a model file (a UTF-8 path; wide-character open on Windows).
+  // The same from a model file, either form (a UTF-8 path; wide-character open on Windows).
   std::uint64_t loadVoiceModelFromFile(const char* path, std::int32_t sampleRate,
                                        std::shared_ptr<const VoiceIds> ownIds = nullptr);
 
@@ -96,8 +105,9 @@ class SynthesisEngine {
 
  private:
   bool ensureRuntimeLocked();
-  std::uint64_t addModelLocked(std::span<const std::uint8_t> modelBytes, std::int32_t sampleRate,
-                               std::shared_ptr<const VoiceIds> ownIds);
+  // `model` holds its sample rate and ids, and its own bytes when `modelBytes` are they; the bytes
+  // outlive the session either way.
+  std::uint64_t addModelLocked(std::shared_ptr<VoiceModel> model, std::span<const std::uint8_t> modelBytes);
 
   ort::ProviderLoader providerLoader_;
   ModelFinder models_;

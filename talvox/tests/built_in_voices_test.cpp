@@ -209,8 +209,10 @@ TEST_P(BuiltInVoices, ManifestSaysWhatTheLibraryCarries) {
   EXPECT_EQ(voice.at("model_file"), v.modelFile);
   EXPECT_EQ(voice.at("config_file"), v.configFile);
 
+  // The library carries the model converted into the runtime's own format.
   const auto model = findVoiceModelResource(v.model);
-  EXPECT_EQ(std::vector<std::uint8_t>(model.begin(), model.end()), fileBytes(v.modelFile));
+  EXPECT_EQ(std::vector<std::uint8_t>(model.begin(), model.end()),
+            fileBytes(voice.at("built_in_file").get<std::string>()));
   const auto configBytes = findResource(v.config);
   EXPECT_EQ(std::vector<std::uint8_t>(configBytes.begin(), configBytes.end()), fileBytes(v.configFile));
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "file_read.h"
 #include "support/stand_in_voices.h"
 
 namespace talvox {
@@ -134,6 +135,69 @@ struct ProviderCase {
   void* appender;
   const char* line;
 };
+
+// The stand-in graphs in the runtime's own format, the form the library builds its voices in.
+std::string runtimeFormatPath(int model) {
+  std::string path = testing::standInVoicePath(model);
+  return path.replace(path.size() - 5, 5, ".ort");
+}
+std::span<const std::uint8_t> runtimeFormatVoices(int id) noexcept {
+  static const std::vector<std::uint8_t> bytes =
+      readWholeFile<std::vector<std::uint8_t>>(runtimeFormatPath(1002).c_str())
+          .value_or(std::vector<std::uint8_t>{});
+  if ((id & 0xFFFF) != 1002) return {};
+  return bytes;
+}
+
+// The session uses a model in the runtime's format in place, weights included: however it comes in,
+// it must give the samples of the same graph read from its .onnx form, and bytes that the caller lets
+// go of once the load returns must not be the ones it reads.
+TEST(VoiceModel, RuntimeFormatGivesTheSamplesOfTheOnnxForm) {
+  namespace fs = std::filesystem;
+  const auto ortBytes = runtimeFormatVoices(1002);
+  ASSERT_FALSE(ortBytes.empty()) << runtimeFormatPath(1002);
+  EXPECT_TRUE(isRuntimeFormat(ortBytes));
+  EXPECT_FALSE(isRuntimeFormat(standInVoices(1002)));
+  EXPECT_FALSE(isRuntimeFormat(ortBytes.first(8)));
+
+  SynthesisEngine engine(noProvider(), runtimeFormatVoices);
+  const Scales noiseOff{0.0F, 1.0F, 0.0F};
+  const std::uint64_t onnx = engine.loadVoiceModelFromFile(testing::standInVoicePath(1002).c_str(), 22050);
+  const RunResult expected = engine.RunVoiceModel(*engine.findModel(onnx), kHello, 5, noiseOff);
+  ASSERT_EQ(expected.code, 0);
+  ASSERT_GT(expected.samples.size(), 1000U);
+
+  std::uint64_t fromBytes = 0;
+  {
+    std::vector<std::uint8_t> callers(ortBytes.begin(), ortBytes.end());
+    fromBytes = engine.loadVoiceModelFromBytes(callers, 22050);
+    std::fill(callers.begin(), callers.end(), std::uint8_t{0xA5});
+  }
+  const fs::path file = fs::temp_directory_path() / "talvox_runtime_format_voice.ort";
+  fs::copy_file(runtimeFormatPath(1002), file, fs::copy_options::overwrite_existing);
+  const std::uint64_t fromFile = engine.loadVoiceModelFromFile(testing::utf8Of(file).c_str(), 22050);
+  fs::remove(file);
+  const std::uint64_t fromFinder = engine.LoadVoiceModel(1002, 22050);
+
+  const struct {
+    const char* way;
+    std::uint64_t handle;
+  } ways[] = {{"bytes let go of", fromBytes}, {"file", fromFile}, {"built in", fromFinder}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    ASSERT_NE(w.handle, 0U);
+    const auto model = engine.findModel(w.handle);
+    EXPECT_TRUE(model->takesSpeakerId);
+    EXPECT_EQ(model->outputNames, std::vector<std::string>{"output"});
+    for (int run = 0; run < 2; ++run) {  // the arena given back after a run serves the next alike
+      const RunResult got = engine.RunVoiceModel(*model, kHello, 5, noiseOff);
+      ASSERT_EQ(got.code, 0);
+      EXPECT_EQ(got.samples, expected.samples);
+    }
+  }
+  // A model in that format cut short fails like any other.
+  EXPECT_EQ(engine.loadVoiceModelFromBytes(ortBytes.first(ortBytes.size() / 2), 22050), 0U);
+}
 
 TEST(VoiceModel, DirectMlLookupLogsExactlyOneLinePerSetup) {
   static int moduleToken = 0;

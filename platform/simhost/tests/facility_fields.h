@@ -12,7 +12,7 @@ inline void addLeg(std::vector<std::string>& out, const std::string& block) {
   for (const char* field : {"TYPE", "FIX_ICAO", "FIX_REGION", "FIX_TYPE", "APPROACH_ALT_DESC", "ALTITUDE1",
                             "ALTITUDE2", "SPEED_LIMIT", "FIX_LATITUDE", "FIX_LONGITUDE", "COURSE", "THETA",
                             "IS_IAF", "IS_IF", "IS_FAF", "IS_MAP"}) {
-    out.push_back(field);
+    out.emplace_back(field);
   }
   out.push_back("CLOSE " + block);
 }
@@ -23,10 +23,10 @@ inline void addProcedure(std::vector<std::string>& out, const std::string& block
   addLeg(out, "APPROACH_LEG");
   out.insert(out.end(), {"OPEN ENROUTE_TRANSITION", "NAME", "N_APPROACH_LEGS"});
   addLeg(out, "APPROACH_LEG");
-  out.push_back("CLOSE ENROUTE_TRANSITION");
+  out.emplace_back("CLOSE ENROUTE_TRANSITION");
   out.insert(out.end(), {"OPEN RUNWAY_TRANSITION", "RUNWAY_NUMBER", "RUNWAY_DESIGNATOR", "N_APPROACH_LEGS"});
   addLeg(out, "APPROACH_LEG");
-  out.push_back("CLOSE RUNWAY_TRANSITION");
+  out.emplace_back("CLOSE RUNWAY_TRANSITION");
   out.push_back("CLOSE " + block);
 }
 
@@ -35,10 +35,10 @@ inline void addApproach(std::vector<std::string>& out) {
                          "N_TRANSITIONS", "N_FINAL_APPROACH_LEGS", "N_MISSED_APPROACH_LEGS"});
   out.insert(out.end(), {"OPEN APPROACH_TRANSITION", "NAME", "TYPE", "N_APPROACH_LEGS"});
   addLeg(out, "APPROACH_LEG");
-  out.push_back("CLOSE APPROACH_TRANSITION");
+  out.emplace_back("CLOSE APPROACH_TRANSITION");
   addLeg(out, "FINAL_APPROACH_LEG");
   addLeg(out, "MISSED_APPROACH_LEG");
-  out.push_back("CLOSE APPROACH");
+  out.emplace_back("CLOSE APPROACH");
 }
 
 inline void addHeaderAndRunway(std::vector<std::string>& out) {
@@ -66,7 +66,7 @@ inline std::vector<std::string> fullAirportDefinition() {
     out.insert(out.end(), {std::string("OPEN ") + pavement, "LENGTH", "WIDTH", "ENABLE",
                            std::string("CLOSE ") + pavement});
   }
-  out.push_back("CLOSE RUNWAY");
+  out.emplace_back("CLOSE RUNWAY");
   out.insert(out.end(), {"OPEN TAXI_PARKING", "TYPE", "NAME", "SUFFIX", "NUMBER", "ORIENTATION", "HEADING",
                          "RADIUS", "BIAS_X", "BIAS_Z", "N_AIRLINES", "OPEN AIRLINE", "NAME", "CLOSE AIRLINE",
                          "CLOSE TAXI_PARKING"});
@@ -79,20 +79,20 @@ inline std::vector<std::string> fullAirportDefinition() {
   addApproach(out);
   addProcedure(out, "ARRIVAL");
   addProcedure(out, "DEPARTURE");
-  out.push_back("CLOSE AIRPORT");
+  out.emplace_back("CLOSE AIRPORT");
   return out;
 }
 
 inline std::vector<std::string> trafficDefinition() {
   std::vector<std::string> out;
   addHeaderAndRunway(out);
-  out.push_back("CLOSE RUNWAY");
+  out.emplace_back("CLOSE RUNWAY");
   addTail(out);
   addStart(out);
   addApproach(out);
   addProcedure(out, "ARRIVAL");
   addProcedure(out, "DEPARTURE");
-  out.push_back("CLOSE AIRPORT");
+  out.emplace_back("CLOSE AIRPORT");
   return out;
 }
 

@@ -23,24 +23,23 @@ using namespace std::chrono_literals;
 // A received message, copied out of the client library's buffer.
 struct Received {
   std::vector<std::byte> bytes;
-  DWORD id() const { return field(8); }
-  DWORD field(std::size_t offset) const {
+  [[nodiscard]] DWORD id() const { return field(8); }
+  [[nodiscard]] DWORD field(std::size_t offset) const {
     DWORD value = 0;
     if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
     return value;
   }
   template <typename T>
-  T at(std::size_t offset) const {
+  [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] [[nodiscard]] T at(std::size_t offset) const {
     T value{};
     EXPECT_LE(offset + sizeof(T), bytes.size());
     if (offset + sizeof(T) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return value;
   }
-  std::string text(std::size_t offset, std::size_t width) const {
+  [[nodiscard]] std::string text(std::size_t offset, std::size_t width) const {
     EXPECT_LE(offset + width, bytes.size());
     const auto* start = reinterpret_cast<const char*>(bytes.data() + offset);
-    return std::string(start,
-                       ::strnlen(start, std::min(width, bytes.size() - std::min(offset, bytes.size()))));
+    return {start, ::strnlen(start, std::min(width, bytes.size() - std::min(offset, bytes.size())))};
   }
 };
 
@@ -57,11 +56,11 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  bool ok() const { return result_ == S_OK && handle_ != nullptr; }
-  const std::string& name() const { return name_; }
-  HRESULT result() const { return result_; }
-  HANDLE handle() const { return handle_; }
-  DWORD lastSendId() const {
+  [[nodiscard]] bool ok() const { return result_ == S_OK && handle_ != nullptr; }
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] HRESULT result() const { return result_; }
+  [[nodiscard]] HANDLE handle() const { return handle_; }
+  [[nodiscard]] DWORD lastSendId() const {
     DWORD id = 0;
     SimConnect_GetLastSentPacketID(handle_, &id);
     return id;

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "collector/sim_host_helpers.h"
 #include "headless_browser.h"
 #include "support/sim_and_bridge.h"
+#include "support/sim_host_helpers.h"
 #include "support/ws_test_client.h"
 #include "xvfb_server.h"
 
@@ -242,6 +242,11 @@ TEST_F(LiveViewInBrowser, ShowsTheAircraftTheAirportTheTrafficTheKeysAndTheRelay
                                  "document.getElementById('relay-text').value = '{\"command\":\"refresh\"}';"
                                  "document.getElementById('relay-form').requestSubmit(); true"));
   EXPECT_EQ(pageUntil("(document.querySelector('#relay-log li code') || {}).textContent", "{}", 15s), "{}");
+
+  // The bridge under test is the one this run means (the Windows one under Wine).
+  EXPECT_NE(rig_->home().log().find(program_.underWine() ? "key states are read with GetAsyncKeyState"
+                                                         : "key states are read from X display"),
+            std::string::npos);
 
   const auto png = browser_->screenshot(session_);
   ASSERT_TRUE(png);

@@ -1,0 +1,20 @@
+// Giving the pages of freed heap memory back to the system.
+#ifndef TALVOX_HEAP_TRIM_H
+#define TALVOX_HEAP_TRIM_H
+
+namespace talvox {
+
+// Returns what the C heap holds free to the system, where the heap keeps it otherwise.
+void trimHeap() noexcept;
+
+// Trims when it goes out of scope, after everything declared after it has been released.
+struct TrimHeapOnExit {
+  TrimHeapOnExit() = default;
+  ~TrimHeapOnExit() { trimHeap(); }
+  TrimHeapOnExit(const TrimHeapOnExit&) = delete;
+  TrimHeapOnExit& operator=(const TrimHeapOnExit&) = delete;
+};
+
+}  // namespace talvox
+
+#endif  // TALVOX_HEAP_TRIM_H

@@ -1,0 +1,74 @@
+// The built-in voices are built in ONNX Runtime's own format, used in place; a user's voice comes as
+// a plain .onnx file. Both forms of each built-in voice must give the same samples, bit for bit, with
+// the noise off: the conversion keeps the graph and its weights, and the session builds the same
+// kernels from either.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "built_in_voices.h"
+#include "resources.h"
+#include "voice_model.h"
+
+namespace talvox {
+namespace {
+
+// The .onnx file each built-in model was made from, as the build's voice manifest names it.
+std::string sourceFileOf(int model) {
+  std::ifstream file(TALVOX_VOICE_MANIFEST);
+  const nlohmann::json manifest = nlohmann::json::parse(file);
+  for (const auto& voice : manifest.at("voices")) {
+    if (voice.at("model").get<int>() == model) return voice.at("model_file").get<std::string>();
+  }
+  return {};
+}
+
+ort::ProviderLoader noProvider() {
+  return {[](const char*) -> void* { return nullptr; }, nullptr};
+}
+
+// Start, pad, a run of sounds with pads between them, end: ids every configuration maps.
+std::vector<std::int64_t> phraseIds(std::size_t sounds) {
+  std::vector<std::int64_t> ids = {1, 0};
+  const std::int64_t pattern[] = {20, 59, 24, 120, 27, 100, 3, 50, 88, 14};
+  for (std::size_t i = 0; i < sounds; ++i) {
+    ids.push_back(pattern[i % std::size(pattern)]);
+    ids.push_back(0);
+  }
+  ids.push_back(2);
+  return ids;
+}
+
+TEST(ModelForm, BuiltInVoicesSoundLikeTheirOnnxFiles) {
+  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  const Scales noiseOff{0.0F, 1.0F, 0.0F};
+  for (const BuiltInVoice& voice : kBuiltInVoices) {
+    SCOPED_TRACE(voice.model);
+    ASSERT_TRUE(isRuntimeFormat(findVoiceModelResource(voice.model)));
+    const auto builtIn = engine.findModel(engine.LoadVoiceModel(voice.model, 22050));
+    const auto fromFile =
+        engine.findModel(engine.loadVoiceModelFromFile(sourceFileOf(voice.model).c_str(), 22050));
+    ASSERT_NE(builtIn, nullptr);
+    ASSERT_NE(fromFile, nullptr) << sourceFileOf(voice.model);
+    EXPECT_EQ(builtIn->takesSpeakerId, fromFile->takesSpeakerId);
+    // A short phrase and a long one (other shapes through every layer), the same speaker each way.
+    for (const std::size_t sounds : {3U, 40U}) {
+      const auto ids = phraseIds(sounds);
+      const RunResult a = engine.RunVoiceModel(*builtIn, ids, 0, noiseOff);
+      const RunResult b = engine.RunVoiceModel(*fromFile, ids, 0, noiseOff);
+      ASSERT_EQ(a.code, 0);
+      ASSERT_EQ(b.code, 0);
+      EXPECT_GT(a.samples.size(), 256U * sounds);
+      EXPECT_EQ(a.shape, b.shape);
+      EXPECT_TRUE(a.samples == b.samples) << sounds << " sounds";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talvox
