@@ -37,8 +37,10 @@ std::optional<std::size_t> nextWord(std::span<const std::string_view> tokens, st
 void linkToVowel(std::string& ipa, std::string_view word) {
   std::string_view core(ipa);
   if (core.ends_with("ː")) core.remove_suffix(std::string_view("ː").size());
-  if (core.ends_with("i") ||
-      (core.ends_with("ɪ") && !core.ends_with("aɪ") && !core.ends_with("eɪ") && !core.ends_with("ɔɪ"))) {
+  const bool closeFront = core.ends_with("i") || (core.ends_with("ɪ") && !core.ends_with("aɪ") &&
+                                                  !core.ends_with("eɪ") && !core.ends_with("ɔɪ"));
+  // A letter's name takes no glide ("B and"), but its r sounds ("R O").
+  if (closeFront && word.size() > 1) {
     ipa += "ʲ";
     return;
   }
@@ -68,7 +70,9 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
     key += place;
     return lexicon.find(key);
   };
+  bool previousLetter = false;  // the word before, in this clause, is one letter
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (isMarkToken(tokens[i])) previousLetter = false;
     if (!isWord(tokens[i]) || out[i].joined) continue;
     std::string lower(tokens[i]);
     for (char& c : lower) c = toAsciiLower(c);
@@ -80,11 +84,15 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
         out[i].ipa = *reading;
         out[*next].joined = true;
         if (placeAfter(*next) == "v") linkToVowel(out[i].ipa, pair);
+        previousLetter = false;
         continue;
       }
     }
     const std::string_view place = placeAfter(i);
-    const auto reading = entry(lower, place);
+    // A letter beside another letter is spelled ("I L S"), not the pronoun or the article.
+    const bool spelled = lower.size() == 1 && ((next && tokens[*next].size() == 1) || previousLetter);
+    previousLetter = lower.size() == 1;
+    const auto reading = spelled ? std::nullopt : entry(lower, place);
     out[i].ipa = reading ? std::string(*reading) : plain[i];
     if (place == "v") linkToVowel(out[i].ipa, lower);
   }

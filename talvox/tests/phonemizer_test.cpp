@@ -214,7 +214,9 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
       {"Four eight, three eight", "fˈɔːɹ ˈeɪt, θɹˈiːʲ ˈeɪt"},  // linked to the vowel after them
       {"Cleared to the apron, line up and wait", "klˈiəd tə ðɪʲ ˈeɪpɹən, lˈaɪn ˌʌp and wˈeɪt"},
       {"Climb to one", "klˈaɪm tə wˌɒn"},
-      {"Instead of the tower", "ɪnstˈɛd ɒvðə tˈaʊə"},  // a pair run into one word
+      {"Cleared I L S, I see", "klˈiəd ˈaɪ ˈɛl ˈɛs, aɪ sˈiː"},  // letters beside letters are spelled
+      {"Via B and C", "vˈaɪə bˈiː and sˈiː"},                   // and take no glide
+      {"Instead of the tower", "ɪnstˈɛd ɒvðə tˈaʊə"},           // a pair run into one word
       {"KLM 643, climb", "kˌeɪˌɛlˈɛm , klˈaɪm"},
       {"x-ray", "ˈɛksɹˈeɪ"},
       {"Zorbflux", "zˈɔːbflʌks"},
