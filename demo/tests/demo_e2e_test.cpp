@@ -217,11 +217,12 @@ TEST_F(DemoE2eTest, RunsEveryStepAndLeavesReadableFiles) {
   EXPECT_EQ(wav.value->bitsPerSample, 16U);
   EXPECT_GT(wav.value->seconds(), 0.5);
   EXPECT_NE(out.find((outDir() / "atc-sentence.wav").string()), std::string::npos);
-  // Beside it the same sentence over the radio: the same speech, then the squelch tail.
+  // Beside it the same sentence over the radio. The voice draws its own noise, so the two readings
+  // differ a little in length.
   const auto radio = demo::readWavInfo(outDir() / "atc-sentence-radio.wav");
   ASSERT_TRUE(radio.value) << radio.error;
   EXPECT_EQ(radio.value->sampleRate, 22050U);
-  EXPECT_GT(radio.value->seconds(), wav.value->seconds());
+  EXPECT_NEAR(radio.value->seconds(), wav.value->seconds(), 0.25 * wav.value->seconds());
   EXPECT_NE(out.find((outDir() / "atc-sentence-radio.wav").string()), std::string::npos);
 }
 

@@ -153,8 +153,8 @@ TALVOX_API int32_t Talvox_TextToFile(uint64_t handle, const char* text, int32_t 
 // How the radio voice sounds: VHF airband audio, band-limited, compressed, with a little hiss and
 // distortion and a squelch tail after the transmission. A flat struct of plain fields, passed and
 // returned by value: start from Talvox_RadioDefaultParams() and change what you need; it needs no
-// allocation or release, and a caller in any language declares it once. Fields may be added at the
-// end, never reordered.
+// allocation or release, and a caller in any language declares it once. Flat arguments would have
+// given Talvox_TextToStream thirteen.
 typedef struct TalvoxRadioParams {
   float low_cut_hz;        /* default 300 */
   float high_cut_hz;       /* default 3400; kept below half the sample rate */

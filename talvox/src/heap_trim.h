@@ -4,6 +4,10 @@
 
 namespace talvox {
 
+// From now on, blocks as large as a run's buffers go back to the system as soon as they are freed,
+// instead of staying in the heap for the next allocation. Once, when the runtime is set up.
+void returnLargeBlocksWhenFreed() noexcept;
+
 // Returns what the C heap holds free to the system, where the heap keeps it otherwise.
 void trimHeap() noexcept;
 

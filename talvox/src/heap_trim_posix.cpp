@@ -1,15 +1,25 @@
 #include "heap_trim.h"
 
+#include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace talvox {
 
+void returnLargeBlocksWhenFreed() noexcept {
+#if defined(__GLIBC__)
+  // glibc maps blocks from 128 KiB up on their own and unmaps them when freed, but raises that bound
+  // (up to 32 MiB) each time such a block is freed, after which a run's arena chunks come from the
+  // heap and stay there when the arena gives them back. Fixing the bound at its starting value keeps
+  // them out.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void trimHeap() noexcept {
 #if defined(__GLIBC__)
-  // glibc keeps freed blocks below its (growing) mapping threshold in the heap, and a run's
-  // buffers are such blocks once the first run has raised the threshold.
+  // What a run freed in the heap itself (its many small blocks) is given back page by page.
   malloc_trim(0);
 #endif
 }

@@ -91,6 +91,7 @@ bool SynthesisEngine::ensureRuntimeLocked() {
   } catch (const ort::RuntimeError&) {
     return false;
   }
+  returnLargeBlocksWhenFreed();
   return true;
 }
 

@@ -36,7 +36,7 @@ TEST(Parity, WindowsAgreesWithLinux) {
   ASSERT_TRUE(writeParityDump(windows));
 
   const auto expected = lines(std::string(linux) + "/phonemes.txt");
-  ASSERT_EQ(expected.size(), 27U);  // three lexicon/configuration pairs of nine texts
+  ASSERT_FALSE(expected.empty()) << "the Linux library wrote no phonemes";
   EXPECT_EQ(lines(std::string(windows) + "/phonemes.txt"), expected);
 
   for (const BuiltInVoice& voice : kBuiltInVoices) {

@@ -283,6 +283,7 @@ double wavSeconds(const std::string& path) {
 // standard input and returns what it wrote on its standard output, or nullopt when it failed.
 std::optional<std::string> runProgram(std::vector<std::string> args, const std::string& input) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int in[2];
@@ -475,9 +476,10 @@ void printSitting(const Sitting& t, const std::optional<Sitting>& r, std::size_t
     std::printf("%-44s %12s %12s %8s\n", what.c_str(), printed("%.3f%s", ours, unit).c_str(), other.c_str(),
                 ratio(ours, theirs).c_str());
   };
-  for (std::size_t i = 0; i < t.voices.size(); ++i) {
-    row(printed("load, voice %d", t.voices[i].model), t.voices[i].loadSeconds,
+  for (std::size_t i = 0; const VoiceFigures& v : t.voices) {
+    row(printed("load, voice %d", v.model), v.loadSeconds,
         their([&](const Sitting& s) { return s.voices.at(i).loadSeconds; }), " s");
+    ++i;
   }
   const auto mib = [&](const std::string& what, double ours, std::optional<double> theirs) {
     const std::string other = theirs ? printed("%.0f MiB", *theirs) : "-";
@@ -512,7 +514,7 @@ void printSitting(const Sitting& t, const std::optional<Sitting>& r, std::size_t
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   if (argc == 2 && std::string_view(argv[1]) == "--memory_probe") return memoryProbe();
   benchmark::Initialize(&argc, argv);
   std::string python;
@@ -552,4 +554,7 @@ int main(int argc, char** argv) {
   if (!sittingOnly) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "talvox_synthesis_bench: %s\n", e.what());
+  return 1;
 }

@@ -22,6 +22,7 @@
 #include "resources.h"
 #include "support/stand_in_voices.h"
 #include "synthesis_phonemes.h"
+#include "synthesis_stream.h"
 #include "wav_test_util.h"
 #include "wav_writer.h"
 
@@ -421,6 +422,7 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
   ASSERT_NE(shared, 0U);
   std::atomic<std::uint64_t> churn{0};
   std::atomic<int> unexpected{0};
+  const RadioSettings radio;
 
   auto worker = [&](int t) {
     FakePhonemes phonemes;
@@ -431,6 +433,16 @@ TEST(SynthesisStress, ThreadsSynthesizeLoadAndUnloadTogether) {
       // A model another thread may unload at any moment: either it works or it is unknown.
       const int b = SynthesizeText(engine, phonemes, {churn.load(), "Roger.", t, {}}, file.c_str());
       if (b != 0 && b != TALVOX_UNKNOWN_HANDLE) ++unexpected;
+      // The same text into a callback, over the radio: each thread its own channel.
+      std::size_t streamed = 0;
+      const int c = streamText(
+          engine, phonemes, {shared, "Tower. Cleared to land", t, {}, &radio},
+          [](const std::int16_t*, std::int32_t count, void* user) -> std::int32_t {
+            *static_cast<std::size_t*>(user) += static_cast<std::size_t>(count);
+            return 0;
+          },
+          &streamed);
+      if (c != 0 || streamed == 0) ++unexpected;
     }
   };
   auto churner = [&] {

@@ -162,10 +162,16 @@ def talvox(dump, lexicon, config, texts, style):
 
 
 def deliberate_readings(dump, lexicon, config, runtime, deliberate):
-    """(Talvox's words, the runtime's words) of each deliberate entry, as written."""
-    rows = talvox(dump, lexicon, config, list(deliberate), "none")
-    return {(tuple(words_of(ipa)), tuple(words_of(runtime.run(w)[0]))): w.lower()
-            for w, (_, ipa, _) in zip(deliberate, rows)}
+    """(Talvox's words, the runtime's words) of each deliberate entry: as the line gives them, or as
+    the two read the word alone."""
+    readings = {}
+    alone = [w for w, given in deliberate.items() if not given]
+    for w, (_, ipa, _) in zip(alone, talvox(dump, lexicon, config, alone, "none")):
+        readings[(tuple(words_of(ipa)), tuple(words_of(runtime.run(w)[0])))] = w.lower()
+    for w, given in deliberate.items():
+        if given:
+            readings[(tuple(given[0].split()), tuple(given[1].split()))] = w.lower()
+    return readings
 
 
 def compare(rows, runtime, deliberate):
@@ -213,7 +219,8 @@ def main():
     ap.add_argument("--dump", type=Path, help="talvox_phoneme_dump (default: the build's)")
     ap.add_argument("--top", type=int, default=25, help="differences to list per configuration")
     ap.add_argument("--deliberate", type=Path, default=HERE / "deliberate.tsv",
-                    help="words whose reading differs on purpose (the word as written, tab, why)")
+                    help="words whose reading differs on purpose (the word as written, [its reading, the "
+                         "runtime's,] why; tab-separated)")
     ap.add_argument("--differences", type=Path, help="write every difference (tsv) here")
     args = ap.parse_args()
 
@@ -226,8 +233,9 @@ def main():
     if args.deliberate.exists():
         for line in args.deliberate.read_text(encoding="utf-8").splitlines():
             if line.strip() and not line.startswith("#"):
-                word, why = line.split("\t", 1)
-                deliberate[word] = why
+                # word, why; or word, Talvox's reading, the runtime's reading, why
+                fields = line.split("\t")
+                deliberate[fields[0]] = (fields[1], fields[2]) if len(fields) == 4 else None
     sets = [("benchmark", benchmark_sentences(args.sentences), "faa"),
             ("clearances", clearances(args.clearances, telephony(args.supplement)), "faa"),
             ("prose", prose(args.prose), "none")]

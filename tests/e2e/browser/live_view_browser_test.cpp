@@ -243,6 +243,11 @@ TEST_F(LiveViewInBrowser, ShowsTheAircraftTheAirportTheTrafficTheKeysAndTheRelay
                                  "document.getElementById('relay-form').requestSubmit(); true"));
   EXPECT_EQ(pageUntil("(document.querySelector('#relay-log li code') || {}).textContent", "{}", 15s), "{}");
 
+  // The bridge under test is the one this run means (the Windows one under Wine).
+  EXPECT_NE(rig_->home().log().find(program_.underWine() ? "key states are read with GetAsyncKeyState"
+                                                         : "key states are read from X display"),
+            std::string::npos);
+
   const auto png = browser_->screenshot(session_);
   ASSERT_TRUE(png);
   EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
