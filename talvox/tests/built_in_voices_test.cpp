@@ -21,7 +21,7 @@
 #include "phonemizer.h"
 #include "resources.h"
 #include "synthesis.h"
-#include "wav_test_util.h"
+#include "support/wav_test_util.h"
 
 // gtest names the voice in a failure message by its model id.
 static void PrintTo(const BuiltInVoice& v, std::ostream* os) {

@@ -17,7 +17,7 @@
 #include "support/parity.h"
 #include "support/stand_in_voices.h"
 #include "talvox.h"
-#include "wav_test_util.h"
+#include "support/wav_test_util.h"
 #include "windows_text.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "support/debug_output_capture.h"
 #include "support/stand_in_voices.h"
 #include "talvox.h"
-#include "wav_test_util.h"
+#include "support/wav_test_util.h"
 
 namespace {
 

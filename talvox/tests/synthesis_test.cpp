@@ -23,7 +23,7 @@
 #include "support/stand_in_voices.h"
 #include "synthesis_phonemes.h"
 #include "synthesis_stream.h"
-#include "wav_test_util.h"
+#include "support/wav_test_util.h"
 #include "wav_writer.h"
 
 namespace talvox {
