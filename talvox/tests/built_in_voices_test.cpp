@@ -20,8 +20,8 @@
 #include "debug_log.h"
 #include "phonemizer.h"
 #include "resources.h"
+#include "support/wav_test_util.h"
 #include "synthesis.h"
-#include "wav_test_util.h"
 
 // gtest names the voice in a failure message by its model id.
 static void PrintTo(const BuiltInVoice& v, std::ostream* os) {

@@ -16,8 +16,8 @@
 #include "support/lexicon_fixture.h"
 #include "support/parity.h"
 #include "support/stand_in_voices.h"
+#include "support/wav_test_util.h"
 #include "talvox.h"
-#include "wav_test_util.h"
 #include "windows_text.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "support/band_energy.h"
 #include "support/debug_output_capture.h"
 #include "support/stand_in_voices.h"
+#include "support/wav_test_util.h"
 #include "talvox.h"
-#include "wav_test_util.h"
 
 namespace {
 

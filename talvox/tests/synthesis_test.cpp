@@ -21,9 +21,9 @@
 #include "library_state.h"
 #include "resources.h"
 #include "support/stand_in_voices.h"
+#include "support/wav_test_util.h"
 #include "synthesis_phonemes.h"
 #include "synthesis_stream.h"
-#include "wav_test_util.h"
 #include "wav_writer.h"
 
 namespace talvox {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "wav_test_util.h"
+#include "support/wav_test_util.h"
 
 namespace talvox {
 namespace {

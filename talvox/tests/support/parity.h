@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "built_in_voices.h"
-#include "wav_test_util.h"
+#include "support/wav_test_util.h"
 
 namespace talvox::testing {
 
