@@ -48,36 +48,36 @@ def convert(source, out):
     generation = json.loads((source / "generation_config.json").read_text())
     w = load_file(source / "model.safetensors")
 
-    def linear(spec, name):
-        spec.weight = w[f"{name}.weight"]
+    def linear(layer, name):
+        layer.weight = w[f"{name}.weight"]
         if f"{name}.bias" in w:
-            spec.bias = w[f"{name}.bias"]
+            layer.bias = w[f"{name}.bias"]
 
-    def norm(spec, name):
-        spec.gamma = w[f"{name}.weight"]
-        spec.beta = w[f"{name}.bias"]
+    def norm(layer, name):
+        layer.gamma = w[f"{name}.weight"]
+        layer.beta = w[f"{name}.bias"]
 
-    def attention(spec, name, self_attention):
+    def attention(layer, name, self_attention):
         parts = [common_spec.LinearSpec() for _ in range(3)]
         for part, projection in zip(parts, ("q_proj", "k_proj", "v_proj")):
             linear(part, f"{name}.{projection}")
         if self_attention:
-            utils.fuse_linear(spec.linear[0], parts)
+            utils.fuse_linear(layer.linear[0], parts)
         else:  # queries from the decoder, keys and values from the encoder's output
-            utils.fuse_linear(spec.linear[0], parts[:1])
-            utils.fuse_linear(spec.linear[1], parts[1:])
-        linear(spec.linear[-1], f"{name}.out_proj")
+            utils.fuse_linear(layer.linear[0], parts[:1])
+            utils.fuse_linear(layer.linear[1], parts[1:])
+        linear(layer.linear[-1], f"{name}.out_proj")
 
-    def layer_common(spec, name):
-        norm(spec.ffn.layer_norm, f"{name}.final_layer_norm")
-        linear(spec.ffn.linear_0, f"{name}.fc1")
-        linear(spec.ffn.linear_1, f"{name}.fc2")
-        attention(spec.self_attention, f"{name}.self_attn", True)
-        norm(spec.self_attention.layer_norm, f"{name}.self_attn_layer_norm")
+    def layer_common(layer, name):
+        norm(layer.ffn.layer_norm, f"{name}.final_layer_norm")
+        linear(layer.ffn.linear_0, f"{name}.fc1")
+        linear(layer.ffn.linear_1, f"{name}.fc2")
+        attention(layer.self_attention, f"{name}.self_attn", True)
+        norm(layer.self_attention.layer_norm, f"{name}.self_attn_layer_norm")
 
-    spec = whisper_spec.WhisperSpec(config["encoder_layers"], config["encoder_attention_heads"],
-                                    config["decoder_layers"], config["decoder_attention_heads"])
-    encoder, decoder = spec.encoder, spec.decoder
+    model = whisper_spec.WhisperSpec(config["encoder_layers"], config["encoder_attention_heads"],
+                                     config["decoder_layers"], config["decoder_attention_heads"])
+    encoder, decoder = model.encoder, model.decoder
     linear(encoder.conv1, "model.encoder.conv1")
     linear(encoder.conv2, "model.encoder.conv2")
     encoder.position_encodings.encodings = w["model.encoder.embed_positions.weight"]
@@ -95,17 +95,17 @@ def convert(source, out):
     # The output projection is tied to the token embeddings.
     decoder.projection.weight = w.get("proj_out.weight", w["model.decoder.embed_tokens.weight"])
 
-    spec.config.suppress_ids = generation["suppress_tokens"]
-    spec.config.suppress_ids_begin = generation["begin_suppress_tokens"]
-    spec.config.alignment_heads = generation["alignment_heads"]
-    spec.config.lang_ids = sorted(generation["lang_to_id"].values())
+    model.config.suppress_ids = generation["suppress_tokens"]
+    model.config.suppress_ids_begin = generation["begin_suppress_tokens"]
+    model.config.alignment_heads = generation["alignment_heads"]
+    model.config.lang_ids = sorted(generation["lang_to_id"].values())
     vocabulary = Tokenizer.from_file(str(source / "tokenizer.json")).get_vocab(with_added_tokens=True)
     tokens = [t for t, _ in sorted(vocabulary.items(), key=lambda item: item[1])][:config["vocab_size"]]
     tokens += ["<|%.2f|>" % (i * 0.02) for i in range(config["vocab_size"] - len(tokens))]  # timestamps
-    spec.register_vocabulary(tokens)
-    spec.validate()
-    spec.optimize(quantization="float32")
-    spec.save(str(out))
+    model.register_vocabulary(tokens)
+    model.validate()
+    model.optimize(quantization="float32")
+    model.save(str(out))
 
 
 def prepared(name):
