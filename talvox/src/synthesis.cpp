@@ -96,9 +96,12 @@ SpeechResult speakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const
         result.idMap = IdMapSource::voice;
         debugOutput("[Talvox] The phonemizer has no phoneme ID map: using the voice's own configuration.\n");
       }
+      const bool last = i + 1 == phrases.size();
       std::vector<float> block;
       if (!ids->ids.empty()) {
-        RunResult run = engine.RunVoiceModel(*model, ids->ids, request.speakerId, request.scales);
+        // The text's phrases share their buffers; the last run gives them back.
+        RunResult run = engine.RunVoiceModel(*model, ids->ids, request.speakerId, request.scales,
+                                             last ? RunMemory::giveBack : RunMemory::keep);
         if (run.code != 0) {
           result.code = run.code;
           return result;
@@ -106,7 +109,6 @@ SpeechResult speakText(SynthesisEngine& engine, PhonemeIdSource& phonemes, const
         block = std::move(run.samples);
       }
       const auto made = std::chrono::steady_clock::now();
-      const bool last = i + 1 == phrases.size();
       if (phrases[i].pauseSeconds > 0.0F && !last) {
         const std::int64_t pause = pauseSampleCount(model->sampleRate, phrases[i].pauseSeconds);
         block.insert(block.end(), static_cast<std::size_t>(pause), 0.0F);

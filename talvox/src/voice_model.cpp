@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -207,14 +208,15 @@ bool SynthesisEngine::runtimeReady() {
 }
 
 RunResult SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids,
-                                         std::int32_t speakerId, const Scales& scales) {
+                                         std::int32_t speakerId, const Scales& scales, RunMemory afterRun) {
   RunResult result;
   result.code = RunVoiceModel(model, ids, speakerId, scales,
                               [&](std::span<const float> samples, std::span<const std::int64_t> shape) {
                                 result.samples.assign(samples.begin(), samples.end());
                                 result.shape.assign(shape.begin(), shape.end());
                                 return 0;
-                              });
+                              },
+                              afterRun);
   if (result.code != 0) {
     result.samples.clear();
     result.shape.clear();
@@ -224,7 +226,7 @@ RunResult SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<cons
 
 int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids,
                                    std::int32_t speakerId, const Scales& scales,
-                                   const SampleConsumer& consumer) {
+                                   const SampleConsumer& consumer, RunMemory afterRun) {
   try {
     const OrtApi& api = ort::api();
     OrtMemoryInfo* rawMemory = nullptr;
@@ -258,10 +260,13 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     const std::size_t inputCount = model.takesSpeakerId ? inputValues.size() : inputValues.size() - 1;
     // What a run takes is given back when it ends (the run options shrink the arena; the C heap
     // then returns the freed pages): otherwise each voice would keep its longest phrase's worth.
-    const TrimHeapOnExit trim;
-    OrtStatus* status =
-        api.Run(model.session.get(), model.runtime->runOptions.get(), kInputNames.data(), inputValues.data(),
-                inputCount, outputNames.data(), outputNames.size(), rawOutputs.data());
+    // Kept, the buffers serve the next run without being mapped and faulted in afresh.
+    const bool giveBack = afterRun == RunMemory::giveBack;
+    std::optional<TrimHeapOnExit> trim;
+    if (giveBack) trim.emplace();
+    OrtStatus* status = api.Run(model.session.get(), giveBack ? model.runtime->runOptions.get() : nullptr,
+                                kInputNames.data(), inputValues.data(), inputCount, outputNames.data(),
+                                outputNames.size(), rawOutputs.data());
     std::vector<ort::Ptr<OrtValue>> outputs;
     outputs.reserve(rawOutputs.size());
     for (OrtValue* value : rawOutputs) outputs.emplace_back(value);

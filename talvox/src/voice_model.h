@@ -53,6 +53,10 @@ struct RunResult {
 using SampleConsumer =
     std::function<int(std::span<const float> samples, std::span<const std::int64_t> shape)>;
 
+// What becomes of the buffers a run took once it ends: given back to the system, or kept for a run
+// that follows at once (the next phrase of the same text), which then finds them ready.
+enum class RunMemory { giveBack, keep };
+
 // Whether `bytes` are a model in the runtime's own format (the form the library builds in), which the
 // runtime reads in place, rather than a .onnx model, which it parses into a copy of its own.
 bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept;
@@ -94,11 +98,11 @@ class SynthesisEngine {
 
   // Runs `model` once; samples on success, else TALVOX_NO_OUTPUT or TALVOX_RUNTIME_ERROR.
   RunResult RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
-                          const Scales& scales);
+                          const Scales& scales, RunMemory afterRun = RunMemory::giveBack);
   // Runs `model` once and hands the samples to `consumer` in place, under the session lock. The
   // consumer's result, or TALVOX_NO_OUTPUT or TALVOX_RUNTIME_ERROR.
   int RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
-                    const Scales& scales, const SampleConsumer& consumer);
+                    const Scales& scales, const SampleConsumer& consumer, RunMemory afterRun = RunMemory::giveBack);
 
   std::size_t loadedModelCount();
   bool runtimeReady();

@@ -70,5 +70,32 @@ TEST(ModelForm, BuiltInVoicesSoundLikeTheirOnnxFiles) {
   }
 }
 
+// A text's phrases run one after another on the buffers the previous phrase left in the arena; the
+// samples must be those of runs that each start from a given-back arena, whatever shapes came before
+// (a long phrase leaves larger, stale buffers behind for a short one).
+TEST(ModelForm, KeptBuffersGiveTheSameSamplesAsFreshOnes) {
+  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  const Scales noiseOff{0.0F, 1.0F, 0.0F};
+  for (const BuiltInVoice& voice : kBuiltInVoices) {
+    SCOPED_TRACE(voice.model);
+    const auto model = engine.findModel(engine.LoadVoiceModel(voice.model, 22050));
+    ASSERT_NE(model, nullptr);
+    const std::size_t text[] = {40U, 3U, 25U, 3U};
+    std::vector<RunResult> fresh;
+    for (const std::size_t sounds : text) {
+      fresh.push_back(engine.RunVoiceModel(*model, phraseIds(sounds), 0, noiseOff, RunMemory::giveBack));
+      ASSERT_EQ(fresh.back().code, 0);
+      EXPECT_GT(fresh.back().samples.size(), 256U * sounds);
+    }
+    for (std::size_t i = 0; i < std::size(text); ++i) {
+      const bool last = i + 1 == std::size(text);
+      const RunResult kept = engine.RunVoiceModel(*model, phraseIds(text[i]), 0, noiseOff,
+                                                  last ? RunMemory::giveBack : RunMemory::keep);
+      ASSERT_EQ(kept.code, 0);
+      EXPECT_TRUE(kept.samples == fresh[i].samples) << "phrase " << i << ", " << text[i] << " sounds";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvox

@@ -341,8 +341,12 @@ int memoryProbe() {
   for (std::size_t i = 0; i < handles.size(); ++i) {
     const auto model = engine.findModel(handles[i]);
     if (model == nullptr) return 1;
-    for (const auto& ids : phraseIds.at(i)) {
-      if (engine.RunVoiceModel(*model, ids.get<std::vector<std::int64_t>>(), 0, scalesFor(kBuiltInVoices[i]))
+    // As a text's phrases run: the last gives back what they took.
+    const auto& phrases = phraseIds.at(i);
+    for (std::size_t p = 0; p < phrases.size(); ++p) {
+      const auto memory = p + 1 == phrases.size() ? talvox::RunMemory::giveBack : talvox::RunMemory::keep;
+      if (engine.RunVoiceModel(*model, phrases[p].get<std::vector<std::int64_t>>(), 0,
+                               scalesFor(kBuiltInVoices[i]), memory)
               .code != 0) {
         return 1;
       }
