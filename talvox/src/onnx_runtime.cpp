@@ -1,5 +1,7 @@
 #include "onnx_runtime.h"
 
+#include <array>
+
 #include "debug_log.h"
 
 namespace talvox::ort {
@@ -82,6 +84,20 @@ std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   check(a.CreateRunOptions(&runOptions));
   runtime->runOptions.reset(runOptions);
   check(a.AddRunConfigEntry(runOptions, "memory.enable_memory_arena_shrinkage", "cpu:0"));
+
+  // One CPU arena for every session instead of one each: runs never overlap (they queue on one
+  // lock), so what one voice's run leaves free serves the next voice's. It grows by what is asked,
+  // not by doubling, so a sentence's buffers take no more than they need.
+  OrtArenaCfg* arena = nullptr;
+  const std::array<const char*, 2> arenaKeys = {"arena_extend_strategy", "initial_chunk_size_bytes"};
+  const std::array<std::size_t, 2> arenaValues = {1 /* kSameAsRequested */, 64 * 1024};
+  check(a.CreateArenaCfgV2(arenaKeys.data(), arenaValues.data(), arenaKeys.size(), &arena));
+  const Ptr<OrtArenaCfg> arenaOwned(arena);
+  OrtMemoryInfo* cpu = nullptr;
+  check(a.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &cpu));
+  const Ptr<OrtMemoryInfo> cpuOwned(cpu);
+  check(a.CreateAndRegisterAllocator(env, cpu, arena));
+  check(a.AddSessionConfigEntry(options, "session.use_env_allocators", "1"));
 
   appendDirectMl(options, loader);
   return runtime;

@@ -54,6 +54,7 @@ struct Releaser {
   }
   void operator()(OrtStatus* p) const noexcept { apiOrNull()->ReleaseStatus(p); }
   void operator()(OrtRunOptions* p) const noexcept { apiOrNull()->ReleaseRunOptions(p); }
+  void operator()(OrtArenaCfg* p) const noexcept { apiOrNull()->ReleaseArenaCfg(p); }
 };
 
 template <class T>

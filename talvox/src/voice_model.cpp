@@ -99,6 +99,9 @@ bool SynthesisEngine::ensureRuntimeLocked() {
 std::uint64_t SynthesisEngine::addModelLocked(std::shared_ptr<VoiceModel> model,
                                               std::span<const std::uint8_t> modelBytes) {
   if (modelBytes.empty()) return 0;
+  // Building a session frees much of what it took on the way (the graph as read, before it is
+  // optimised): that goes back to the system too.
+  const TrimHeapOnExit trim;
   try {
     const OrtApi& api = ort::api();
     model->runtime = runtime_;
@@ -142,7 +145,12 @@ std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampl
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
   auto model = newModel(sampleRate, std::move(ownIds));
-  return addModelLocked(std::move(model), models_(resourceId & 0xFFFF));
+  const std::span<const std::uint8_t> bytes = models_(resourceId & 0xFFFF);
+  const std::uint64_t handle = addModelLocked(std::move(model), bytes);
+  // Building the session read the graph's description, which runs never read again; the runs
+  // fault in the weights they use.
+  if (handle != 0) dropImagePages(bytes);
+  return handle;
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
@@ -210,13 +218,14 @@ bool SynthesisEngine::runtimeReady() {
 RunResult SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids,
                                          std::int32_t speakerId, const Scales& scales, RunMemory afterRun) {
   RunResult result;
-  result.code = RunVoiceModel(model, ids, speakerId, scales,
-                              [&](std::span<const float> samples, std::span<const std::int64_t> shape) {
-                                result.samples.assign(samples.begin(), samples.end());
-                                result.shape.assign(shape.begin(), shape.end());
-                                return 0;
-                              },
-                              afterRun);
+  result.code = RunVoiceModel(
+      model, ids, speakerId, scales,
+      [&](std::span<const float> samples, std::span<const std::int64_t> shape) {
+        result.samples.assign(samples.begin(), samples.end());
+        result.shape.assign(shape.begin(), shape.end());
+        return 0;
+      },
+      afterRun);
   if (result.code != 0) {
     result.samples.clear();
     result.shape.clear();
@@ -264,9 +273,9 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     const bool giveBack = afterRun == RunMemory::giveBack;
     std::optional<TrimHeapOnExit> trim;
     if (giveBack) trim.emplace();
-    OrtStatus* status = api.Run(model.session.get(), giveBack ? model.runtime->runOptions.get() : nullptr,
-                                kInputNames.data(), inputValues.data(), inputCount, outputNames.data(),
-                                outputNames.size(), rawOutputs.data());
+    OrtStatus* status =
+        api.Run(model.session.get(), giveBack ? model.runtime->runOptions.get() : nullptr, kInputNames.data(),
+                inputValues.data(), inputCount, outputNames.data(), outputNames.size(), rawOutputs.data());
     std::vector<ort::Ptr<OrtValue>> outputs;
     outputs.reserve(rawOutputs.size());
     for (OrtValue* value : rawOutputs) outputs.emplace_back(value);

@@ -61,8 +61,8 @@ enum class RunMemory { giveBack, keep };
 // runtime reads in place, rather than a .onnx model, which it parses into a copy of its own.
 bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept;
 
-// Where LoadVoiceModel finds built-in models by resource id (in the runtime's own format, valid for
-// the life of the process): empty bytes for an unknown id.
+// Where LoadVoiceModel finds built-in models by resource id (in the runtime's own format, in the
+// program's read-only image, valid for the life of the process): empty bytes for an unknown id.
 using ModelFinder = std::span<const std::uint8_t> (*)(int resourceId) noexcept;
 
 // The loaded models and the runtime objects they share, guarded by one lock. The library keeps one
@@ -102,7 +102,8 @@ class SynthesisEngine {
   // Runs `model` once and hands the samples to `consumer` in place, under the session lock. The
   // consumer's result, or TALVOX_NO_OUTPUT or TALVOX_RUNTIME_ERROR.
   int RunVoiceModel(const VoiceModel& model, std::span<const std::int64_t> ids, std::int32_t speakerId,
-                    const Scales& scales, const SampleConsumer& consumer, RunMemory afterRun = RunMemory::giveBack);
+                    const Scales& scales, const SampleConsumer& consumer,
+                    RunMemory afterRun = RunMemory::giveBack);
 
   std::size_t loadedModelCount();
   bool runtimeReady();

@@ -345,8 +345,9 @@ int memoryProbe() {
     const auto& phrases = phraseIds.at(i);
     for (std::size_t p = 0; p < phrases.size(); ++p) {
       const auto memory = p + 1 == phrases.size() ? talvox::RunMemory::giveBack : talvox::RunMemory::keep;
-      if (engine.RunVoiceModel(*model, phrases[p].get<std::vector<std::int64_t>>(), 0,
-                               scalesFor(kBuiltInVoices[i]), memory)
+      if (engine
+              .RunVoiceModel(*model, phrases[p].get<std::vector<std::int64_t>>(), 0,
+                             scalesFor(kBuiltInVoices[i]), memory)
               .code != 0) {
         return 1;
       }
