@@ -1,9 +1,6 @@
-// Giving the pages of freed heap memory, and of image data no longer read, back to the system.
+// Giving the pages of freed heap memory back to the system.
 #ifndef TALVOX_HEAP_TRIM_H
 #define TALVOX_HEAP_TRIM_H
-
-#include <cstdint>
-#include <span>
 
 namespace talvox {
 
@@ -13,11 +10,6 @@ void returnLargeBlocksWhenFreed() noexcept;
 
 // Returns what the C heap holds free to the system, where the heap keeps it otherwise.
 void trimHeap() noexcept;
-
-// Drops the resident pages wholly inside `image`, bytes of the program's own read-only image (never
-// heap memory: its pages would come back zeroed). They are read again from the file when touched, so
-// what only loading read stops counting against the process.
-void dropImagePages(std::span<const std::uint8_t> image) noexcept;
 
 // Trims when it goes out of scope, after everything declared after it has been released.
 struct TrimHeapOnExit {

@@ -4,8 +4,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace talvox {
 
@@ -24,19 +22,6 @@ void trimHeap() noexcept {
   // What a run freed in the heap itself (its many small blocks) is given back page by page.
   malloc_trim(0);
 #endif
-}
-
-void dropImagePages(std::span<const std::uint8_t> image) noexcept {
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0 || image.empty()) return;
-  const auto page = static_cast<std::uintptr_t>(pageSize);
-  const auto start = reinterpret_cast<std::uintptr_t>(image.data());
-  // Only whole pages of `image`: a neighbour's page may hold data that was written.
-  const std::uintptr_t first = (start + page - 1) / page * page;
-  const std::uintptr_t end = (start + image.size()) / page * page;
-  if (end <= first) return;
-  // A private file mapping that was never written reads the file again after this.
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 }  // namespace talvox

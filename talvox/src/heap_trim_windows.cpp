@@ -6,7 +6,5 @@ namespace talvox {
 // and takes them back when they are freed: there is nothing to set and nothing left to trim.
 void returnLargeBlocksWhenFreed() noexcept {}
 void trimHeap() noexcept {}
-// The image's pages are the system's to page out, as for any mapped file.
-void dropImagePages(std::span<const std::uint8_t>) noexcept {}
 
 }  // namespace talvox

@@ -99,9 +99,6 @@ bool SynthesisEngine::ensureRuntimeLocked() {
 std::uint64_t SynthesisEngine::addModelLocked(std::shared_ptr<VoiceModel> model,
                                               std::span<const std::uint8_t> modelBytes) {
   if (modelBytes.empty()) return 0;
-  // Building a session frees much of what it took on the way (the graph as read, before it is
-  // optimised): that goes back to the system too.
-  const TrimHeapOnExit trim;
   try {
     const OrtApi& api = ort::api();
     model->runtime = runtime_;
@@ -145,12 +142,7 @@ std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampl
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
   auto model = newModel(sampleRate, std::move(ownIds));
-  const std::span<const std::uint8_t> bytes = models_(resourceId & 0xFFFF);
-  const std::uint64_t handle = addModelLocked(std::move(model), bytes);
-  // Building the session read the graph's description, which runs never read again; the runs
-  // fault in the weights they use.
-  if (handle != 0) dropImagePages(bytes);
-  return handle;
+  return addModelLocked(std::move(model), models_(resourceId & 0xFFFF));
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,

@@ -61,8 +61,8 @@ enum class RunMemory { giveBack, keep };
 // runtime reads in place, rather than a .onnx model, which it parses into a copy of its own.
 bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept;
 
-// Where LoadVoiceModel finds built-in models by resource id (in the runtime's own format, in the
-// program's read-only image, valid for the life of the process): empty bytes for an unknown id.
+// Where LoadVoiceModel finds built-in models by resource id (in the runtime's own format, valid for
+// the life of the process): empty bytes for an unknown id.
 using ModelFinder = std::span<const std::uint8_t> (*)(int resourceId) noexcept;
 
 // The loaded models and the runtime objects they share, guarded by one lock. The library keeps one
