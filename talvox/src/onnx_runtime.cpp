@@ -90,7 +90,7 @@ std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   // not by doubling, so a sentence's buffers take no more than they need.
   OrtArenaCfg* arena = nullptr;
   const std::array<const char*, 2> arenaKeys = {"arena_extend_strategy", "initial_chunk_size_bytes"};
-  const std::array<std::size_t, 2> arenaValues = {1 /* kSameAsRequested */, 64 * 1024};
+  const std::array<std::size_t, 2> arenaValues = {1 /* kSameAsRequested */, std::size_t{64} * 1024};
   check(a.CreateArenaCfgV2(arenaKeys.data(), arenaValues.data(), arenaKeys.size(), &arena));
   const Ptr<OrtArenaCfg> arenaOwned(arena);
   OrtMemoryInfo* cpu = nullptr;
