@@ -45,7 +45,9 @@ int speak(int argc, char** argv) {
   app.footer(voicesText());
   std::vector<int> models;
   for (const BuiltInVoice& v : kBuiltInVoices) models.push_back(v.model);
-  app.add_option("--voice", model, "The built-in voice model")->capture_default_str()->check(CLI::IsMember(models));
+  app.add_option("--voice", model, "The built-in voice model")
+      ->capture_default_str()
+      ->check(CLI::IsMember(models));
   app.add_option("--speaker", speaker, "The speaker id (ignored by single-speaker voices)")
       ->capture_default_str();
   app.add_option("--noise-scale", noiseScale, "Default: the voice configuration's");
