@@ -327,26 +327,21 @@ TEST(SynthesisExportsBuiltIn, RadioSpeechStaysInTheVoiceBand) {
 
 // The built-in lexicon, configuration and model of each voice together.
 TEST(SynthesisExportsBuiltIn, EachVoiceSpeaksAnAtcPhrase) {
-  struct Voice {
-    int lexicon, config, model;
-    float lengthScale;
-  };
   const fs::path dir = fs::temp_directory_path() / "talvox_exports_builtin";
   fs::create_directories(dir);
-  for (Voice v :
-       {Voice{1003, 1004, 1001, 1.0F}, Voice{1006, 1005, 1002, 1.4F}, Voice{1003, 1008, 1007, 1.0F}}) {
+  for (const BuiltInVoice& v : kBuiltInVoices) {
     SCOPED_TRACE(v.model);
     Talvox_Shutdown();
     ASSERT_EQ(Talvox_InitPhonemizerFromResource(v.lexicon, v.config), TALVOX_OK);
-    const uint64_t handle = Talvox_LoadEmbeddedModel(v.model, 22050);
+    const uint64_t handle = Talvox_LoadEmbeddedModel(v.model, v.sampleRate);
     ASSERT_EQ(handle, 1U);
     const std::string file = (dir / (std::to_string(v.model) + ".wav")).string();
     ASSERT_EQ(Talvox_TextToFile(handle, "Speedbird two one, cleared to land. Wind calm.", 0, 0.333F,
                                 v.lengthScale, 0.333F, file.c_str()),
               TALVOX_OK);
     const auto wav = readWav(file);
-    EXPECT_EQ(wav.u32(24), 22050U);
-    EXPECT_GT(wav.samples().size(), 22050U) << "more than a second of speech";
+    EXPECT_EQ(wav.u32(24), static_cast<std::uint32_t>(v.sampleRate));
+    EXPECT_GT(wav.samples().size(), static_cast<std::size_t>(v.sampleRate)) << "more than a second of speech";
   }
   Talvox_Shutdown();
   fs::remove_all(dir);

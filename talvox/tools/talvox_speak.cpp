@@ -1,6 +1,7 @@
 // Speaks a text into a WAV file with one of the built-in voices, through the library's exports.
-//   talvox_speak [--voice 1001|1002|1007] [--speaker N] [--noise-scale X] [--length-scale X]
+//   talvox_speak [--voice MODEL] [--speaker N] [--noise-scale X] [--length-scale X]
 //                [--noise-w X] [--radio] [--radio-seed N] OUT.wav TEXT...
+// --help lists the models this build carries.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -42,9 +43,11 @@ int speak(int argc, char** argv) {
       "Speaks a text into a WAV file with one of the built-in voices, through the library's exports.",
       "talvox_speak"};
   app.footer(voicesText());
+  std::vector<int> models;
+  for (const BuiltInVoice& v : kBuiltInVoices) models.push_back(v.model);
   app.add_option("--voice", model, "The built-in voice model")
       ->capture_default_str()
-      ->check(CLI::IsMember({kBuiltInVoices[0].model, kBuiltInVoices[1].model, kBuiltInVoices[2].model}));
+      ->check(CLI::IsMember(models));
   app.add_option("--speaker", speaker, "The speaker id (ignored by single-speaker voices)")
       ->capture_default_str();
   app.add_option("--noise-scale", noiseScale, "Default: the voice configuration's");
@@ -63,7 +66,7 @@ int speak(int argc, char** argv) {
   for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
 
   if (Talvox_InitPhonemizerFromResource(voice->lexicon, voice->config) != TALVOX_OK) return 1;
-  const uint64_t handle = Talvox_LoadEmbeddedModel(voice->model, 22050);
+  const uint64_t handle = Talvox_LoadEmbeddedModel(voice->model, voice->sampleRate);
   if (handle == 0) {
     std::fprintf(stderr, "talvox_speak: voice model %d did not load\n", voice->model);
     return 1;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The voices as the build's records give them, and what a run speaks with which scales."""
+"""The voices as the build's manifest gives them, and what a run speaks with which scales."""
 
 import json
 import sys
@@ -48,30 +48,17 @@ class ReadVoicesTest(unittest.TestCase):
         (self.build / "talvox" / "voices.json").write_text(json.dumps(manifest))
         self.assertEqual(read_voices(self.build).voices, self.expected)
 
-    def test_records_of_a_build_before_the_manifest(self):
-        # The scales, rate and eSpeak voice come from each configuration, not from the header's copy.
-        (self.build / "talvox" / "voices.cmake").write_text(f"""# Written by the configure step
-set(TALVOX_STAND_IN_VOICES "1002")
-set(TALVOX_VOICE_FILE_1001 [==[/v/lj.onnx]==])
-set(TALVOX_CONFIG_FILE_1004 [==[{self.lj}]==])
-set(TALVOX_VOICE_NAME_1001 [==[en_US-ljspeech-medium (trained; from somewhere)]==])
-set(TALVOX_VOICE_CONFIG_ID_1001 1004)
-set(TALVOX_VOICE_FILE_1002 [==[/v/my voice.onnx]==])
-set(TALVOX_CONFIG_FILE_1005 [==[{self.cori}]==])
-set(TALVOX_VOICE_NAME_1002 [==[en_GB-cori-high (STAND-IN)]==])
-set(TALVOX_VOICE_CONFIG_ID_1002 1005)
-""")
-        (self.build / "talvox" / "generated" / "built_in_voices.h").write_text("""
-inline constexpr BuiltInVoice kBuiltInVoices[] = {
-    {1001, 1003, 1004, "en_US-ljspeech-medium (trained)", 0.1F, 2.0F, 0.3F, },
-    {1002, 1006, 1005, "en_GB-cori-high (STAND-IN)", 0.1F, 2.0F, 0.3F, },
-};
-""")
-        self.assertEqual(read_voices(self.build).voices, self.expected)
-
-    def test_a_build_without_records(self):
-        with self.assertRaises(FileNotFoundError):
-            read_voices(self.build)
+    def test_a_build_without_a_manifest(self):
+        # The records an older build wrote beside the header are no voice table: only the manifest is.
+        old = {"voices.cmake": f"set(TALVOX_VOICE_FILE_1001 [==[/v/lj.onnx]==])\n"
+                               f"set(TALVOX_CONFIG_FILE_1004 [==[{self.lj}]==])\n",
+               "generated/built_in_voices.h": '{1001, 1003, 1004, "en_US-ljspeech-medium", 0.667F, 1.0F, 0.333F, },\n'}
+        for records in ({}, old):
+            with self.subTest(records=sorted(records)):
+                for name, text in records.items():
+                    (self.build / "talvox" / name).write_text(text)
+                with self.assertRaisesRegex(FileNotFoundError, "voices.json: no voice manifest"):
+                    read_voices(self.build)
 
 
 class PlanTest(unittest.TestCase):

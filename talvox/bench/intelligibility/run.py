@@ -248,7 +248,10 @@ def measure(args):
     rows, spoken, transcribing = [], [], 0.0
     t0 = time.monotonic()
     total = sum(len(t.recordings) for t in tasks)
-    with ProcessPoolExecutor(max(1, args.jobs), mp_context=multiprocessing.get_context("spawn")) as pool:
+    # One process per task: ONNX Runtime seeds its random kernels once per process, so a worker that
+    # loaded a voice again for the next run would draw the same noise and every run would be the same.
+    with ProcessPoolExecutor(max(1, args.jobs), mp_context=multiprocessing.get_context("spawn"),
+                             max_tasks_per_child=1) as pool:
         for done in as_completed([pool.submit(speak, t) for t in tasks]):
             result = done.result()
             spoken.append(result)

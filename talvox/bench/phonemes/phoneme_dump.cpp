@@ -1,7 +1,9 @@
 // Talvox's side of the reference check (reference.py): for every line of text on standard input, the
 // words it speaks, their IPA and the model ids of each phrase, as the library's text flow makes them.
 //
-//   talvox_phoneme_dump --lexicon 1003 --config 1004 [--style faa|icao|none] < texts
+//   talvox_phoneme_dump [--lexicon L --config C] [--style faa|icao|none] < texts
+//
+// The lexicon and configuration default to the first built-in voice's.
 //
 // Output, one line each: words TAB IPA TAB ids, the ids of one phrase space-separated and the
 // phrases separated by " | ".
@@ -14,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "built_in_voices.h"
 #include "phonemizer.h"
 #include "resources.h"
 #include "synthesis.h"
@@ -40,8 +43,8 @@ std::string ipaOf(const std::string& text) {
 }
 
 int run(int argc, char** argv) {
-  int lexicon = 1003;
-  int config = 1004;
+  int lexicon = kBuiltInVoices[0].lexicon;
+  int config = kBuiltInVoices[0].config;
   std::string style = "faa";
   CLI::App app{"Talvox's words, IPA and phoneme ids for each line of standard input.", "talvox_phoneme_dump"};
   app.add_option("--lexicon", lexicon, "Built-in lexicon resource")->capture_default_str();

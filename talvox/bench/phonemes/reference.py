@@ -21,8 +21,6 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 TALVOX = HERE.parents[1]
 MARKS = ",.!?;:"
-# The lexicon each built-in configuration is paired with, where the build's manifest does not say.
-DEFAULT_PAIRS = {1004: 1003, 1005: 1006, 1008: 1003}
 # English prose that every Debian system ships (base-files).
 PROSE = [Path("/usr/share/common-licenses") / name for name in ("GPL-3", "GFDL-1.3", "Apache-2.0")]
 
@@ -115,20 +113,14 @@ def same_sentence(a, b):
 
 
 def build_configs(build):
-    """(config, lexicon, configuration file) of each built-in voice of the build."""
+    """(config, lexicon, configuration file) of each built-in voice of the build, from its manifest."""
     manifest = build / "talvox" / "voices.json"
-    if manifest.exists():
-        voices = json.loads(manifest.read_text())["voices"]
-        seen = {}
-        for v in voices:
-            seen.setdefault(int(v["config"]), (int(v["lexicon"]), Path(v["config_file"])))
-        return [(c, lex, f) for c, (lex, f) in sorted(seen.items())]
-    record = (build / "talvox" / "voices.cmake").read_text()
-    out = []
-    for config, lexicon in sorted(DEFAULT_PAIRS.items()):
-        m = re.search(rf"set\(TALVOX_CONFIG_FILE_{config} \[==\[(.*?)\]==\]\)", record)
-        out.append((config, lexicon, Path(m.group(1)) if m else TALVOX / "resources" / f"voice_config_{config}.json"))
-    return out
+    if not manifest.exists():
+        raise SystemExit(f"{manifest}: no voice manifest (configure the build first, or give it with --build)")
+    seen = {}
+    for v in json.loads(manifest.read_text(encoding="utf-8"))["voices"]:
+        seen.setdefault(int(v["config"]), (int(v["lexicon"]), Path(v["config_file"])))
+    return [(c, lex, f) for c, (lex, f) in sorted(seen.items())]
 
 
 class Runtime:
@@ -215,7 +207,7 @@ def main():
     ap.add_argument("--clearances", type=int, default=800, help="generated clearances (default 800)")
     ap.add_argument("--prose", type=Path, nargs="*", default=PROSE,
                     help="English texts (default: " + ", ".join(str(p) for p in PROSE) + ")")
-    ap.add_argument("--configs", help="configurations to check, e.g. 1004,1005 (default: every built-in one)")
+    ap.add_argument("--configs", help="comma-separated configuration ids to check (default: every built-in one)")
     ap.add_argument("--dump", type=Path, help="talvox_phoneme_dump (default: the build's)")
     ap.add_argument("--top", type=int, default=25, help="differences to list per configuration")
     ap.add_argument("--deliberate", type=Path, default=HERE / "deliberate.tsv",

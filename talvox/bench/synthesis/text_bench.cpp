@@ -1,6 +1,7 @@
 // What the lexicon costs and how fast text becomes IPA.
 //
-//   InitFromResource      Talvox_InitPhonemizerFromResource(1003, 1004): time and heap it adds
+//   InitFromResource      Talvox_InitPhonemizerFromResource with the first built-in voice's lexicon
+//                         and configuration: time and heap it adds
 //   StringMapBaseline     the same entries copied into std::unordered_map<std::string, std::string>
 //                         with reserve: the straightforward alternative
 //   TextToIpa             Talvox_TextToIPA on a long English text, in words per second
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "built_in_voices.h"
 #include "library_state.h"
 #include "resources.h"
 #include "talvox.h"
@@ -32,7 +34,8 @@ void InitFromResource(benchmark::State& state) {
   const double before = heapBytes();
   double added = 0;
   for (auto _ : state) {
-    if (Talvox_InitPhonemizerFromResource(1003, 1004) != TALVOX_OK) state.SkipWithError("init failed");
+    if (Talvox_InitPhonemizerFromResource(kBuiltInVoices[0].lexicon, kBuiltInVoices[0].config) != TALVOX_OK)
+      state.SkipWithError("init failed");
     state.PauseTiming();
     added = heapBytes() - before;
     talvox::shutdownPhonemizer();
@@ -62,7 +65,7 @@ StringMap loadStringMap(std::span<const std::uint8_t> bytes) {
 }
 
 void StringMapBaseline(benchmark::State& state) {
-  const auto bytes = talvox::findResource(1003);
+  const auto bytes = talvox::findResource(kBuiltInVoices[0].lexicon);
   double added = 0;
   for (auto _ : state) {
     const double before = heapBytes();
@@ -90,7 +93,7 @@ constexpr const char* kPassage =
     "were not expected, but the rules still speak them. ";
 
 void TextToIpa(benchmark::State& state) {
-  if (Talvox_InitPhonemizerFromResource(1003, 1004) != TALVOX_OK) {
+  if (Talvox_InitPhonemizerFromResource(kBuiltInVoices[0].lexicon, kBuiltInVoices[0].config) != TALVOX_OK) {
     state.SkipWithError("init failed");
     return;
   }
