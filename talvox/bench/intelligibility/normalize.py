@@ -16,7 +16,8 @@ SPELLING = {
     "whiskey": "w", "whisky": "w", "xray": "x", "yankee": "y", "zulu": "z",
 }
 DIGITS = {
-    "zero": 0, "one": 1, "two": 2, "three": 3, "tree": 3, "four": 4, "fower": 4, "five": 5,
+    # "fowr": how the recogniser spells a "fower" it heard.
+    "zero": 0, "one": 1, "two": 2, "three": 3, "tree": 3, "four": 4, "fower": 4, "fowr": 4, "five": 5,
     "fife": 5, "six": 6, "seven": 7, "eight": 8, "nine": 9, "niner": 9,
 }
 TEENS = {
@@ -91,6 +92,8 @@ def normalize(text):
     while re.search(r"\d,\d{3}\b", t):
         t = re.sub(r"(\d),(\d{3})\b", r"\1\2", t)  # 12,000
     t = re.sub(r"(\d)\.(?=\d)", r"\1 point ", t)  # 124.85
+    # "niner" written as the digit and its second syllable: "519er", "9-er", "9 or 6".
+    t = re.sub(r"9(?:-?er| or)\b", " niner", t)
     t = re.sub(r"\bx-ray\b", "xray", t)
     t = re.sub(r"\b([a-z])\.(?=[a-z]\.)", r"\1", t)  # I.L.S.
     t = t.replace("'", "")  # o'clock
@@ -114,7 +117,12 @@ def normalize(text):
             continue
         j, run = i, []
         while j < len(tokens):
-            if _is_number_word(tokens[j]):
+            if (tokens[j] in ("100", "1000") and run and not run[-1].isdigit()
+                    and run[-1] not in ("hundred", "thousand")):
+                # "Tree 1000": the word "thousand" written as a number after a word it left as one.
+                run.append("hundred" if tokens[j] == "100" else "thousand")
+                j += 1
+            elif _is_number_word(tokens[j]):
                 run.append(tokens[j])
                 j += 1
             elif (tokens[j] == "and" and run and run[-1] in ("hundred", "thousand") and j + 1 < len(tokens)

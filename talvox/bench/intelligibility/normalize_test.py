@@ -36,6 +36,18 @@ SAME = [
     ("traffic two o'clock", "Traffic 2 o’clock"),
     ("time one two five zero zulu", "time 1250 Z"),
     ("x-ray", "X-ray"),
+    # How the recogniser writes the radio digits it heard.
+    ("united fower fife two", "United Fowr 5-2"),
+    ("southwest fife one niner traffic", "Southwest 519er, traffic"),
+    ("delta one niner fower fower", "Delta 1-9er Fowr Fowr"),
+    ("heading zero niner zero", "heading 0-9 or 0"),
+    ("altimeter two niner niner two", "Altimeter 2 9 or 9 or 2"),
+    ("runway one niner in use", "runway 19 or in use"),
+    ("contact approach one one niner decimal one", "contact approach 119 or decimal 1"),
+    ("descend and maintain fower thousand", "descend and maintain Fowr 1000"),
+    ("maintain tree thousand until established", "maintain Tree 1000 until established"),
+    ("maintain niner thousand", "maintain 9 or 1000"),
+    ("maintain one one thousand", "maintain 1-1,000"),
 ]
 # Said differently: these must not meet.
 DIFFERENT = [
@@ -44,6 +56,10 @@ DIFFERENT = [
     ("one two four point eight five", "12485"),
     ("flight level three five zero", "flight level 305"),
     ("heading zero nine zero", "heading 90"),
+    ("descend and maintain fower thousand", "descend and maintain Fowler 1000"),
+    ("maintain niner thousand", "maintain 9 1000"),
+    ("maintain tree thousand", "maintain tree one thousand"),
+    ("knots or less", "knots less"),
 ]
 
 
