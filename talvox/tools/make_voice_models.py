@@ -129,10 +129,10 @@ def const(name, value, dtype):
 
 
 def build_model(model_id, num_speakers, variant):
-    spec = dict(VARIANTS[variant % len(VARIANTS)], speakers=num_speakers)
+    variant_def = dict(VARIANTS[variant % len(VARIANTS)], speakers=num_speakers)
     dur, amp, f1, f2, voicing = symbol_tables()
-    speakers = speaker_table(spec["speakers"])
-    speakers[:, 0] += spec["pitch_base"] - 85.0
+    speakers = speaker_table(variant_def["speakers"])
+    speakers[:, 0] += variant_def["pitch_base"] - 85.0
 
     inits = [
         numpy_helper.from_array(dur, "dur_table"),
@@ -172,7 +172,7 @@ def build_model(model_id, num_speakers, variant):
         const("fric_gain", 0.6, np.float32),
         const("breath_gain", 0.12, np.float32),
         const("gain", 0.8, np.float32),
-        const("out_shape", spec["output_shape"], np.int64),
+        const("out_shape", variant_def["output_shape"], np.int64),
     ]
 
     n = helper.make_node
@@ -295,7 +295,7 @@ def build_model(model_id, num_speakers, variant):
         n("Mul", ["loud", "gain"], ["audio"]),
         n("Reshape", ["audio", "out_shape"], ["output"]),
     ]
-    out_dims = ["time" if d == -1 else d for d in spec["output_shape"]]
+    out_dims = ["time" if d == -1 else d for d in variant_def["output_shape"]]
     graph = helper.make_graph(
         nodes,
         f"synthetic_voice_{model_id}",
@@ -316,7 +316,7 @@ def build_model(model_id, num_speakers, variant):
         doc_string="Synthetic stand-in voice: not a trained model.",
     )
     model.ir_version = 8
-    helper.set_model_props(model, {"synthetic": "true", "speakers": str(spec["speakers"]),
+    helper.set_model_props(model, {"synthetic": "true", "speakers": str(variant_def["speakers"]),
                                    "sample_rate": str(SAMPLE_RATE)})
     onnx.checker.check_model(model, full_check=True)
     return model
