@@ -97,22 +97,63 @@ std::optional<std::string_view> LetterNameTable(char letter) noexcept {
 
 bool appendSpelled(std::string& out, std::string_view lowerWord) {
   if (std::any_of(lowerWord.begin(), lowerWord.end(), isVowelLetter)) return false;
+  return appendLetterNames(out, lowerWord);
+}
+
+bool appendLetterNames(std::string& out, std::string_view word) {
   std::string_view last;
-  for (const char c : lowerWord) {
+  char lastLetter = 0;
+  for (const char c : word) {
     const auto name = LetterNameTable(c);
     if (!name) continue;
-    for (std::size_t i = 0; i < last.size();) {
-      if (last.substr(i).starts_with("ˈ")) {
-        out += "ˌ";
-        i += std::string_view("ˈ").size();
-      } else {
-        out += last[i++];
+    if (!last.empty()) {
+      std::string secondary;
+      for (std::size_t i = 0; i < last.size();) {
+        if (last.substr(i).starts_with("ˈ")) {
+          secondary += "ˌ";
+          i += std::string_view("ˈ").size();
+        } else {
+          secondary += last[i++];
+        }
       }
+      appendLink(secondary, std::string_view(&lastLetter, 1), *name);
+      out += secondary;
     }
     last = *name;
+    lastLetter = toAsciiLower(c);
   }
   out += last;
   return !last.empty();
+}
+
+bool startsWithVowel(std::string_view ipa) noexcept {
+  constexpr std::array<std::string_view, 17> kVowels = {"a", "ɐ", "ɑ", "ɒ", "ɔ", "ə", "ɛ", "ɜ", "e",
+                                                        "i", "ɪ", "o", "u", "ʊ", "ʌ", "æ", "ɚ"};
+  while (ipa.starts_with("ˈ") || ipa.starts_with("ˌ")) ipa.remove_prefix(std::string_view("ˈ").size());
+  return std::any_of(kVowels.begin(), kVowels.end(), [&](std::string_view v) { return ipa.starts_with(v); });
+}
+
+void appendLink(std::string& ipa, std::string_view word, std::string_view next) {
+  if (!startsWithVowel(next)) return;
+  std::string_view core(ipa);
+  const bool longVowel = core.ends_with("ː");
+  if (longVowel) core.remove_suffix(std::string_view("ː").size());
+  if (core.ends_with("aɪ")) {
+    // Only before an open vowel: "a", "aɪ", "aʊ", "ʌ", "ɑː".
+    while (next.starts_with("ˈ") || next.starts_with("ˌ")) next.remove_prefix(std::string_view("ˈ").size());
+    if (next.starts_with("a") || next.starts_with("ʌ") || next.starts_with("ɑ")) ipa += "ʲ";
+    return;
+  }
+  if (core.ends_with("i") || (core.ends_with("ɪ") && !core.ends_with("eɪ") && !core.ends_with("ɔɪ"))) {
+    ipa += "ʲ";
+    return;
+  }
+  if ((!longVowel && core.ends_with("ə")) || (longVowel && core.ends_with("ɑ"))) {
+    ipa += "ɹ";
+    return;
+  }
+  const bool spelledR = word.ends_with("r") || word.ends_with("re");
+  if (spelledR && (longVowel || core.ends_with("ɐ"))) ipa += "ɹ";
 }
 
 void appendLetterToSound(std::string& out, std::string_view word) {

@@ -64,7 +64,8 @@ std::string Phonemizer::PhonemizeText(std::string_view text) const {
     std::string ipa = espeak_.run(text);
     if (!ipa.empty()) return ipa;
   }
-  const std::string normalized = normalizeText(text);
+  // Capitals stay for the context rules ("GNU" is spelled); every lookup is in lower case.
+  const std::string normalized = normalizeText(text, LetterCase::kKeep);
   const std::vector<std::string_view> tokens = tokenizeText(normalized);
   const std::vector<WordReading> readings = readInContext(tokens, lexicon_, [this](std::string_view word) {
     std::string lower(word);

@@ -73,7 +73,7 @@ void addRules(Symbols& symbols) {
     }
   }
   symbols.emplace(" ", "word separator");
-  for (const char* mark : {"!", ",", ".", "?"}) symbols.emplace(mark, "punctuation");
+  for (const char* mark : {"!", ",", ".", "?", ":", ";"}) symbols.emplace(mark, "punctuation");
 }
 
 }  // namespace
