@@ -167,9 +167,33 @@ void appendLetterToSound(std::string& out, std::string_view word) {
     out += ipa;
   };
   const auto at = [&](std::size_t i) { return i < word.size() ? toAsciiLower(word[i]) : '\0'; };
+  const auto isConsonant = [](char c) { return isAsciiLetter(static_cast<unsigned char>(c)) && !isVowelLetter(c); };
   for (std::size_t i = 0; i < word.size();) {
     const char letter = at(i);
     const char next = at(i + 1);
+    // A final "ie" is "i", and "aɪ" in "-pie" ("hapie" "hˈeɪpaɪ").
+    if (letter == 'i' && next == 'e' && i + 2 == word.size()) {
+      vowel(at(i - 1) == 'p' && i > 0 ? "aɪ" : "i");
+      break;
+    }
+    // The stressed vowel before one consonant and a final "e" is long ("dake"), and so are a, o and
+    // u before one consonant and a final "ie" ("lomie").
+    if (!stressed && isVowelLetter(letter) && letter != 'y' && isConsonant(next) && next != 'r' &&
+        ((i + 3 == word.size() && at(i + 2) == 'e') ||
+         (i + 4 == word.size() && at(i + 2) == 'i' && at(i + 3) == 'e' && letter != 'e' && letter != 'i'))) {
+      constexpr std::string_view kLong[] = {"eɪ", "iː", "aɪ", "əʊ", "uː"};
+      const std::string_view vowels = "aeiou";
+      if (letter == 'u') out += "j";  // before the stress, as eSpeak writes "zjˈuːm"
+      vowel(kLong[vowels.find(letter)]);
+      ++i;
+      continue;
+    }
+    // An r between consonants is a syllable of its own ("camrn" "kˈamən").
+    if (letter == 'r' && i > 0 && isConsonant(at(i - 1)) && isConsonant(next)) {
+      out += "ə";
+      ++i;
+      continue;
+    }
     if (next != '\0') {
       const char pair[2] = {letter, next};
       const std::string_view letters(pair, 2);

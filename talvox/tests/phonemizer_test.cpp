@@ -63,7 +63,14 @@ TEST(LetterToSound, RulesOfBothTables) {
       {"thoughts", "θˈaʊts"},
       {"whistle", "wˈɪstl"},
       {"queen", "kwˈiːn"},
-      {"phrase", "fɹˈas"},
+      {"phrase", "fɹˈeɪs"},  // a vowel before one consonant and a silent final e is long
+      {"dake", "dˈeɪk"},
+      {"zume", "zjˈuːm"},
+      {"hapie", "hˈeɪpaɪ"},  // and before a final "ie", which is "aɪ" after p
+      {"lomie", "lˈəʊmi"},
+      {"tekie", "tˈɛki"},   // but not e
+      {"camrn", "kˈamən"},  // an r between consonants is a syllable
+      {"kelrd", "kˈɛləd"},
       {"wrong", "ɹˈɒŋ"},
       {"chick", "tʃˈɪk"},
       {"shawl", "ʃˈɔːl"},
@@ -188,7 +195,11 @@ class SmallLexicon : public ::testing::Test {
                                                          {"i", "aɪ"},
                                                          {"x-ray", "ˈɛksɹˈeɪ"},
                                                          {"o'clock", "əklˈɑːk"},
-                                                         {"qq", ""}});
+                                                         {"qq", ""},
+                                                         {"colour", "kˈʌlə"},
+                                                         {"organisation", "ˌɔːɡɐnaɪzˈeɪʃən"},
+                                                         {"defences", "dɪfˈɛnsɪz"},
+                                                         {"centre", "sˈɛntə"}});
   Phonemizer phonemizer;
 };
 
@@ -207,6 +218,12 @@ TEST_F(SmallLexicon, LookupWordOrder) {
   EXPECT_EQ(phonemizer.LookupWord("PNG"), "pˌiːʲˌɛndʒˈiː");
   EXPECT_EQ(phonemizer.LookupWord("rm"), "ˌɑːɹˈɛm");
   EXPECT_EQ(phonemizer.LookupWord("qq"), "");
+  // A word the list has in its other spelling only.
+  EXPECT_EQ(phonemizer.LookupWord("color"), "kˈʌlə");
+  EXPECT_EQ(phonemizer.LookupWord("Organization"), "ˌɔːɡɐnaɪzˈeɪʃən");
+  EXPECT_EQ(phonemizer.LookupWord("defenses"), "dɪfˈɛnsɪz");
+  EXPECT_EQ(phonemizer.LookupWord("center"), "sˈɛntə");
+  EXPECT_EQ(phonemizer.LookupWord("colorful"), Phonemizer::LetterToSound("colorful"));  // no such entry
 }
 
 TEST_F(SmallLexicon, PhonemizeTextJoinsWordsMarksAndSpaces) {
