@@ -145,6 +145,9 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
           if (const auto pos = entry(lower[i], form)) reading = std::string(*pos);
         }
       }
+      if (!reading && k == 0 && place == "c") {
+        if (const auto first = entry(lower[i], "a")) reading = std::string(*first);
+      }
       if (!reading) {
         const auto atPlace = entry(lower[i], place);
         reading = atPlace ? std::string(*atPlace) : plain[i];

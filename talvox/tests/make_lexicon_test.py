@@ -24,6 +24,8 @@ sid
 @ not
 @ use
 @ has been
+@ when
+@ such as
 """
 
 
@@ -85,7 +87,9 @@ class MakeLexicon(unittest.TestCase):
                            ("use|xv", "jˈuːz"),  # "use" as a verb
                            ("gnu|u", "dʒˌiːʲˌɛnjˈuː"),  # spelled in capitals among lower-case words
                            ("to|u", "tuː"), ("to|U", "tuː"),  # "TO" is never weak
-                           ("has been|c", "hɐzbɪn")]:  # in the voices' later eSpeak's reading
+                           ("has been|c", "hɐzbɪn"),  # in the voices' later eSpeak's reading
+                           ("when|a", "wˌɛn"),  # first in its clause
+                           ("such as|c", "sˈʌtʃ ɐz")]:  # a pair of two words read otherwise than alone
             self.assertEqual(lexicon.get(key), value, key)
         # Nothing where eSpeak does nothing: a word that expects nothing, a supplement word in
         # capitals (read as the supplement writes it), a word whose capitals read as it does.

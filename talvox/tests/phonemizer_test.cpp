@@ -263,6 +263,8 @@ class ContextLexicon : public ::testing::Test {
       {"gnu", "ɡənˈuː"},       {"gnu|u", "dʒˌiːʲˌɛnjˈuː"}, {"sid", "sˈɪd"},
       {"it", "ɪt"},            {"it|u", "ˌaɪtˈiː"},    {"it|U", "ˌaɪtˈiː"}, {"license", "lˈaɪsəns"},
       {"is", "ɪz"},            {"free", "fɹˈiː"},
+      {"when", "wˈɛn"},        {"when|a", "wˌɛn"},     {"when|c", "wɛn"},
+      {"such", "sˈʌtʃ"},       {"as", "az"},           {"such as|c", "sˈʌtʃ ɐz"},
   });
   Phonemizer phonemizer;
 };
@@ -284,6 +286,21 @@ TEST_F(ContextLexicon, WhatTheWordBeforeExpects) {
       {"the produce", "ðə pɹˈɒdjuːs"},
       {"to, use", "tuː, jˈuːs"},  // a clause mark ends it
       {"to cats use", "tə kˈats jˈuːs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
+}
+
+TEST_F(ContextLexicon, FirstInTheClauseAndPairsOfTwoWords) {
+  const struct {
+    std::string_view text, ipa;
+  } cases[] = {
+      {"when cats", "wˌɛn kˈats"},  // first in its clause
+      {"cats when cats", "kˈats wɛn kˈats"},
+      {"cats, when cats", "kˈats, wˌɛn kˈats"},
+      {"when eight", "wˈɛn ˈeɪt"},  // measured before a consonant only
+      {"when", "wˈɛn"},
+      {"cats such as cats", "kˈats sˈʌtʃ ɐz kˈats"},  // a pair read as two words, not as each alone
+      {"cats as cats", "kˈats az kˈats"},
   };
   for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
 }

@@ -38,7 +38,7 @@
 namespace {
 
 // Changing how entries are made must change the key.
-constexpr std::string_view kFormat = "talvox-lexicon 5";
+constexpr std::string_view kFormat = "talvox-lexicon 6";
 
 struct Options {
   std::string voice, words, supplement, output;
@@ -292,23 +292,36 @@ int run(int argc, char** argv) {
       for (std::string t; parts >> t;) tokens.push_back(t);
       const std::size_t middle = tokens.size() - 1 - (after.empty() ? 0 : 1);
       if (tokens.size() < 2 || tokens.front() != before || middle < 1) continue;
-      // A pair is kept only where eSpeak runs it into one word ("ɒvðə").
-      if (wordCount > 1 && middle != 1) continue;
+      // A pair is kept where eSpeak runs it into one word ("ɒvðə"), or reads its words otherwise
+      // than each on its own ("such as" "sˈʌtʃ ɐz").
+      if (wordCount > 2 || (wordCount == 2 && middle > 2)) continue;
       std::string reading;
       for (std::size_t i = 1; i <= middle; ++i) reading += (i > 1 ? " " : "") + tokens[i];
       reading = talvox::toVoiceDialect(reading);
       if (wordCount == 1 && reading == alone) continue;
+      if (wordCount == 2 && middle == 2) {
+        const std::vector<std::string> pairWords = splitWords(phrase);
+        const auto first = readingBetween("cats", pairWords[0], "dogs");
+        const auto second = readingBetween("cats", pairWords[1], after);
+        if (!first || !second || reading == *first + " " + *second) continue;
+      }
       sources.insert_or_assign(lowerAscii(phrase) + "|" + suffix, "[[" + reading + "]]");
       ++contextCount;
     }
     if (wordCount > 1) continue;
     const std::string word = lowerAscii(phrase);
+    // First in its clause, some words keep a stress they give up inside one ("when").
+    const auto mid = readingBetween("cats", word, "dogs");
+    if (const auto first = splitWords(talvox::toVoiceDialect(phonemize(phrase + " dogs")));
+        mid && first.size() == 2 && first[0] != *mid) {
+      sources.insert_or_assign(word + "|a", "[[" + first[0] + "]]");
+      ++contextCount;
+    }
     if (const std::string flags = wordFlags(word); !flags.empty()) {
       sources.insert_or_assign(word + "|f", "[[" + flags + "]]");
       ++contextCount;
     }
     // Read as a verb, a noun or a past form where the word before expects one ("to use": "jˈuːz").
-    const auto mid = readingBetween("cats", word, "dogs");
     for (const auto& [suffix, cue] : {std::pair<std::string, std::string>{"xv", "we"}, {"xn", "the"}, {"xp", "has"}}) {
       const auto cued = readingBetween("cats " + cue, word, "dogs");
       if (!mid || !cued || *cued == *mid) continue;
