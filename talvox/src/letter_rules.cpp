@@ -167,7 +167,9 @@ void appendLetterToSound(std::string& out, std::string_view word) {
     out += ipa;
   };
   const auto at = [&](std::size_t i) { return i < word.size() ? toAsciiLower(word[i]) : '\0'; };
-  const auto isConsonant = [](char c) { return isAsciiLetter(static_cast<unsigned char>(c)) && !isVowelLetter(c); };
+  const auto isConsonant = [](char c) {
+    return isAsciiLetter(static_cast<unsigned char>(c)) && !isVowelLetter(c);
+  };
   for (std::size_t i = 0; i < word.size();) {
     const char letter = at(i);
     const char next = at(i + 1);

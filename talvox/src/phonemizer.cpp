@@ -31,7 +31,7 @@ namespace {
 // American and British spellings of one word ("organization", "organisation"; "color", "colour"),
 // which eSpeak NG reads alike: a word list of one has only its own.
 constexpr std::pair<std::string_view, std::string_view> kSpellings[] = {
-    {"iz", "is"}, {"is", "iz"}, {"yz", "ys"},   {"ys", "yz"},   {"or", "our"},
+    {"iz", "is"},  {"is", "iz"},   {"yz", "ys"},   {"ys", "yz"}, {"or", "our"},
     {"our", "or"}, {"ens", "enc"}, {"enc", "ens"}, {"er", "re"}, {"re", "er"},
 };
 

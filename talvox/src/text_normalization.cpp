@@ -19,8 +19,8 @@ std::string normalizeText(std::string_view text, LetterCase letters) {
     const char c = text[i];
     if (isAsciiLetter(static_cast<unsigned char>(c))) {
       out += letters == LetterCase::kLower ? toAsciiLower(c) : c;
-    } else if (isSpace(c) || (c == '-' && ((i + 1 < text.size() && text[i + 1] == '-') ||
-                                           (i > 0 && text[i - 1] == '-')))) {
+    } else if (isSpace(c) ||
+               (c == '-' && ((i + 1 < text.size() && text[i + 1] == '-') || (i > 0 && text[i - 1] == '-')))) {
       if (out.empty() || out.back() != ' ') out += ' ';
     } else if (c == '\'' || c == '-' || isClauseMark(c)) {
       out += c;

@@ -115,7 +115,7 @@ TEST(AppendLink, GlidesAndRBeforeAVowel) {
       {"flˈaɪ", "fly", "ˈəʊvə", "flˈaɪ"},
       {"ˈeəɹiə", "area", "ɒv", "ˈeəɹiəɹ"},  // a final schwa takes an r, spelled or not
       {"sˈɒftweə", "software", "and", "sˈɒftweəɹ"},
-      {"spˈɑː", "spa", "ɒv", "spˈɑːɹ"},  // so does ɑː
+      {"spˈɑː", "spa", "ɒv", "spˈɑːɹ"},   // so does ɑː
       {"fˈɔː", "four", "ˈeɪt", "fˈɔːɹ"},  // another long vowel only where an r is spelled
       {"lˈɔː", "law", "ɒv", "lˈɔː"},
       {"jˈuː", "you", "ˈɔː", "jˈuː"},
@@ -135,7 +135,7 @@ TEST(VoiceDialect, RewritesEveryOccurrenceAndNothingElse) {
   } cases[] = {
       {"fˈoːɹ", "fˈɔːɹ"},
       {"nˈoːɹθ mˈoːɹ ɹᵻpˈiːtᵻd", "nˈɔːɹθ mˈɔːɹ ɹᵻpˈiːtᵻd"},  // the later eSpeak keeps the reduced i
-      {"ɡˈoːl kˈɔːɹt", "ɡˈoːl kˈɔːɹt"},  // a long o before anything but r, and the target itself
+      {"ɡˈoːl kˈɔːɹt", "ɡˈoːl kˈɔːɹt"},        // a long o before anything but r, and the target itself
       {"ɪt hˈazbiːn dˈʌn", "ɪt hɐzbɪn dˈʌn"},  // "has been" run into one word, weak
       {"", ""},
   };
@@ -150,8 +150,8 @@ TEST(VoiceDialect, AnEmptyPhonemeBetweenVowelsIsTheGlide) {
       {"h_ˈɛ_l_i__ə", "hˈɛliʲə"},                          // "hellier": i, then ə
       {"p_ɹ_ˌɛ_z_b_ɪ_t_ˈiə_ɹ_i__əl", "pɹˌɛzbɪtˈiəɹiʲəl"},  // the diphthong iə has none
       {"dʒ_ˌiː__əʊ_θ_ˈɜː_m_əl", "dʒˌiːʲəʊθˈɜːməl"},
-      {"k_l_ˈiə_d t_ə", "klˈiəd tə"},  // words stay apart
-      {"__ə", "ə"},                    // nothing to glide from
+      {"k_l_ˈiə_d t_ə", "klˈiəd tə"},   // words stay apart
+      {"__ə", "ə"},                     // nothing to glide from
       {"s_ˈɛ_p__ɹ_ə_t", "sˈɛpɹət"},     // a syllabic schwa's empty phoneme is no glide
       {"s_ˈɒ_f_t_w_eə__", "sˈɒftweə"},  // nor is a pause after a word
       {"", ""},
@@ -253,18 +253,47 @@ class ContextLexicon : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(phonemizer.LoadLexiconBinary(bytes.data(), bytes.size())); }
 
   const std::vector<std::uint8_t> bytes = binaryLexicon({
-      {"and", "and"},          {"and|f", "b"},         {"three", "θɹˈiː"},  {"eight", "ˈeɪt"},
-      {"cats", "kˈats"},       {"to", "tuː"},          {"to|c", "tə"},      {"to|f", "vt"},
-      {"use", "jˈuːs"},        {"use|xv", "jˈuːz"},    {"uses", "jˈuːsɪz"}, {"uses|xv", "jˈuːzɪz"},
-      {"he", "hiː"},           {"he|f", "s"},          {"not", "nˌɒt"},     {"not|f", "k"},
-      {"the", "ðə"},           {"the|f", "n"},         {"we", "wiː"},       {"we|f", "v"},
-      {"has", "hɐz"},          {"has|f", "p"},         {"read", "ɹˈiːd"},   {"read|xp", "ɹˈɛd"},
-      {"produce", "pɹədjˈuːs"}, {"produce|xn", "pɹˈɒdjuːs"},
-      {"gnu", "ɡənˈuː"},       {"gnu|u", "dʒˌiːʲˌɛnjˈuː"}, {"sid", "sˈɪd"},
-      {"it", "ɪt"},            {"it|u", "ˌaɪtˈiː"},    {"it|U", "ˌaɪtˈiː"}, {"license", "lˈaɪsəns"},
-      {"is", "ɪz"},            {"free", "fɹˈiː"},
-      {"when", "wˈɛn"},        {"when|a", "wˌɛn"},     {"when|c", "wɛn"},
-      {"such", "sˈʌtʃ"},       {"as", "az"},           {"such as|c", "sˈʌtʃ ɐz"},
+      {"and", "and"},
+      {"and|f", "b"},
+      {"three", "θɹˈiː"},
+      {"eight", "ˈeɪt"},
+      {"cats", "kˈats"},
+      {"to", "tuː"},
+      {"to|c", "tə"},
+      {"to|f", "vt"},
+      {"use", "jˈuːs"},
+      {"use|xv", "jˈuːz"},
+      {"uses", "jˈuːsɪz"},
+      {"uses|xv", "jˈuːzɪz"},
+      {"he", "hiː"},
+      {"he|f", "s"},
+      {"not", "nˌɒt"},
+      {"not|f", "k"},
+      {"the", "ðə"},
+      {"the|f", "n"},
+      {"we", "wiː"},
+      {"we|f", "v"},
+      {"has", "hɐz"},
+      {"has|f", "p"},
+      {"read", "ɹˈiːd"},
+      {"read|xp", "ɹˈɛd"},
+      {"produce", "pɹədjˈuːs"},
+      {"produce|xn", "pɹˈɒdjuːs"},
+      {"gnu", "ɡənˈuː"},
+      {"gnu|u", "dʒˌiːʲˌɛnjˈuː"},
+      {"sid", "sˈɪd"},
+      {"it", "ɪt"},
+      {"it|u", "ˌaɪtˈiː"},
+      {"it|U", "ˌaɪtˈiː"},
+      {"license", "lˈaɪsəns"},
+      {"is", "ɪz"},
+      {"free", "fɹˈiː"},
+      {"when", "wˈɛn"},
+      {"when|a", "wˌɛn"},
+      {"when|c", "wɛn"},
+      {"such", "sˈʌtʃ"},
+      {"as", "az"},
+      {"such as|c", "sˈʌtʃ ɐz"},
   });
   Phonemizer phonemizer;
 };
@@ -313,8 +342,7 @@ TEST_F(ContextLexicon, NoLinkIntoAPause) {
       {"three and eight", "θɹˈiːʲ and ˈeɪt"},  // after the clause's first word: no pause
       {"cats three and eight", "kˈats θɹˈiː and ˈeɪt"},
       // Within two words of a pause, none.
-      {"cats cats three and three and three and eight",
-       "kˈats kˈats θɹˈiː and θɹˈiːʲ and θɹˈiː and ˈeɪt"},
+      {"cats cats three and three and three and eight", "kˈats kˈats θɹˈiː and θɹˈiːʲ and θɹˈiː and ˈeɪt"},
       {"cats three, cats three and eight", "kˈats θɹˈiː, kˈats θɹˈiː and ˈeɪt"},
   };
   for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
@@ -324,12 +352,12 @@ TEST_F(ContextLexicon, WordsInCapitals) {
   const struct {
     std::string_view text, ipa;
   } cases[] = {
-      {"the GNU license is free", "ðə dʒˌiːʲˌɛnjˈuː lˈaɪsəns ɪz fɹˈiː"},  // spelled among lower case
+      {"the GNU license is free", "ðə dʒˌiːʲˌɛnjˈuː lˈaɪsəns ɪz fɹˈiː"},      // spelled among lower case
       {"cats XQZ license is free", "kˈats ˌɛkskjˌuːzˈiː lˈaɪsəns ɪz fɹˈiː"},  // no entry: spelled
-      {"the SID license is free", "ðə sˈɪd lˈaɪsəns ɪz fɹˈiː"},  // a word without "|u" is read
-      {"GNU", "ɡənˈuː"},                                          // too few lower-case letters
+      {"the SID license is free", "ðə sˈɪd lˈaɪsəns ɪz fɹˈiː"},               // a word without "|u" is read
+      {"GNU", "ɡənˈuː"},                                                      // too few lower-case letters
       {"the GNU", "ðə ɡənˈuː"},
-      {"THE GNU LICENSE", "ðə ɡənˈuː lˈaɪsəns"},  // a clause of capitals
+      {"THE GNU LICENSE", "ðə ɡənˈuː lˈaɪsəns"},                     // a clause of capitals
       {"the GNU, license is free", "ðə ɡənˈuː, lˈaɪsəns ɪz fɹˈiː"},  // counted per clause
       {"IT is free", "ˌaɪtˈiːʲ ɪz fɹˈiː"},
       {"IT IS FREE", "ˌaɪtˈiːʲ ɪz fɹˈiː"},

@@ -322,7 +322,8 @@ int run(int argc, char** argv) {
       ++contextCount;
     }
     // Read as a verb, a noun or a past form where the word before expects one ("to use": "jˈuːz").
-    for (const auto& [suffix, cue] : {std::pair<std::string, std::string>{"xv", "we"}, {"xn", "the"}, {"xp", "has"}}) {
+    for (const auto& [suffix, cue] :
+         {std::pair<std::string, std::string>{"xv", "we"}, {"xn", "the"}, {"xp", "has"}}) {
       const auto cued = readingBetween("cats " + cue, word, "dogs");
       if (!mid || !cued || *cued == *mid) continue;
       sources.insert_or_assign(word + "|" + suffix, "[[" + *cued + "]]");
@@ -349,7 +350,8 @@ int run(int argc, char** argv) {
       if (!mid) continue;
       const std::string upper = upperAscii(word);
       for (const auto& [suffix, left, right] :
-           {std::tuple<std::string, std::string, std::string>{"u", "cats dogs", "dogs"}, {"U", "CATS DOGS", "DOGS"}}) {
+           {std::tuple<std::string, std::string, std::string>{"u", "cats dogs", "dogs"},
+            {"U", "CATS DOGS", "DOGS"}}) {
         const auto capitals = readingBetween(left, upper, right);
         if (!capitals || *capitals == *mid) continue;
         sources.insert_or_assign(word + "|" + suffix, "[[" + *capitals + "]]");
@@ -397,8 +399,8 @@ int run(int argc, char** argv) {
       "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu of capitals, %zu "
       "words without phonemes), %.1f MB, "
       "%.1f s\n",
-      name.c_str(), count, supplementCount, contextCount, capitalsCount, silent, static_cast<double>(file.size()) / 1e6,
-      seconds);
+      name.c_str(), count, supplementCount, contextCount, capitalsCount, silent,
+      static_cast<double>(file.size()) / 1e6, seconds);
   return 0;
 }
 
