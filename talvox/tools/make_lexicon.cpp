@@ -118,6 +118,14 @@ std::optional<std::string> readingBetween(const std::string& before, const std::
   return talvox::toVoiceDialect(tokens[at]);
 }
 
+// "word|suffix": a key no text can reach (talvox/src/context_rules.h).
+std::string contextKey(const std::string& word, const std::string& suffix) {
+  std::string key = word;
+  key += '|';
+  key += suffix;
+  return key;
+}
+
 std::string upperAscii(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -326,7 +334,7 @@ int run(int argc, char** argv) {
          {std::pair<std::string, std::string>{"xv", "we"}, {"xn", "the"}, {"xp", "has"}}) {
       const auto cued = readingBetween("cats " + cue, word, "dogs");
       if (!mid || !cued || *cued == *mid) continue;
-      sources.insert_or_assign(word + "|" + suffix, "[[" + *cued + "]]");
+      sources.insert_or_assign(contextKey(word, suffix), "[[" + *cued + "]]");
       ++contextCount;
     }
   }
@@ -354,7 +362,7 @@ int run(int argc, char** argv) {
             {"U", "CATS DOGS", "DOGS"}}) {
         const auto capitals = readingBetween(left, upper, right);
         if (!capitals || *capitals == *mid) continue;
-        sources.insert_or_assign(word + "|" + suffix, "[[" + *capitals + "]]");
+        sources.insert_or_assign(contextKey(word, suffix), "[[" + *capitals + "]]");
         ++capitalsCount;
       }
     }
