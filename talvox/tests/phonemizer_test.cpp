@@ -113,6 +113,7 @@ TEST(AppendLink, GlidesAndRBeforeAVowel) {
       {"flˈaɪ", "fly", "ˈʌp", "flˈaɪʲ"},
       {"flˈaɪ", "fly", "ˈɪt", "flˈaɪ"},
       {"flˈaɪ", "fly", "ˈəʊvə", "flˈaɪ"},
+      {"baɪ", "by", "ˈʌðəz", "baɪ"},  // nor in an unstressed word
       {"ˈeəɹiə", "area", "ɒv", "ˈeəɹiəɹ"},  // a final schwa takes an r, spelled or not
       {"sˈɒftweə", "software", "and", "sˈɒftweəɹ"},
       {"spˈɑː", "spa", "ɒv", "spˈɑːɹ"},   // so does ɑː
