@@ -107,8 +107,6 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
     for (std::size_t k = 0; k < words.size(); ++k) {
       const std::size_t i = words[k];
       if (out[i].joined) continue;
-      const std::optional<std::size_t> next =
-          k + 1 < words.size() ? std::optional<std::size_t>(words[k + 1]) : std::nullopt;
       // "c", "v" or "e": what follows the word at clause position `at`.
       const auto placeAfter = [&](std::size_t at) {
         if (at + 1 >= words.size()) return std::string_view("e");
@@ -127,11 +125,12 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
           reading = std::move(spelled);
         }
       }
-      if (!reading && next) {
-        const std::string pair = lower[i] + ' ' + lower[*next];
+      if (!reading && k + 1 < words.size()) {
+        const std::size_t next = words[k + 1];
+        const std::string pair = lower[i] + ' ' + lower[next];
         if (const auto joined = entry(pair, placeAfter(k + 1))) {
           reading = std::string(*joined);
-          out[*next].joined = true;
+          out[next].joined = true;
           last = k + 1;
         }
       }
