@@ -139,9 +139,15 @@ void appendLink(std::string& ipa, std::string_view word, std::string_view next) 
   const bool longVowel = core.ends_with("ː");
   if (longVowel) core.remove_suffix(std::string_view("ː").size());
   if (core.ends_with("aɪ")) {
-    // Only in a word with a stress ("by" has none), before an open vowel: "a", "aɪ", "aʊ", "ʌ", "ɑː".
-    if (ipa.find("ˈ") == std::string::npos && ipa.find("ˌ") == std::string::npos) return;
-    while (next.starts_with("ˈ") || next.starts_with("ˌ")) next.remove_prefix(std::string_view("ˈ").size());
+    // Only before an open vowel ("a", "aɪ", "aʊ", "ʌ", "ɑː"), and where this word or that vowel has a
+    // stress: "by others" "baɪʲ ˈʌðəz", but "by an" "baɪ an".
+    const bool stressed = ipa.find("ˈ") != std::string::npos || ipa.find("ˌ") != std::string::npos;
+    bool nextStressed = false;
+    while (next.starts_with("ˈ") || next.starts_with("ˌ")) {
+      next.remove_prefix(std::string_view("ˈ").size());
+      nextStressed = true;
+    }
+    if (!stressed && !nextStressed) return;
     if (next.starts_with("a") || next.starts_with("ʌ") || next.starts_with("ɑ")) ipa += "ʲ";
     return;
   }

@@ -113,7 +113,8 @@ TEST(AppendLink, GlidesAndRBeforeAVowel) {
       {"flˈaɪ", "fly", "ˈʌp", "flˈaɪʲ"},
       {"flˈaɪ", "fly", "ˈɪt", "flˈaɪ"},
       {"flˈaɪ", "fly", "ˈəʊvə", "flˈaɪ"},
-      {"baɪ", "by", "ˈʌðəz", "baɪ"},  // nor in an unstressed word
+      {"baɪ", "by", "an", "baɪ"},  // nor where neither has a stress
+      {"baɪ", "by", "ˈʌðəz", "baɪʲ"},
       {"ˈeəɹiə", "area", "ɒv", "ˈeəɹiəɹ"},  // a final schwa takes an r, spelled or not
       {"sˈɒftweə", "software", "and", "sˈɒftweəɹ"},
       {"spˈɑː", "spa", "ɒv", "spˈɑːɹ"},   // so does ɑː
