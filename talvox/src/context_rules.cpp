@@ -89,10 +89,12 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
     for (std::size_t k = 0; k < clause.words.size(); ++k) {
       const std::size_t i = clause.words[k];
       if (timeout > 0) --timeout;
-      if (has(i, 'b') && k >= 2 && k + 1 < clause.words.size() && timeout == 0) {
+      const bool last = k + 1 == clause.words.size();
+      if (has(i, 'b') && k >= 2 && !last && timeout == 0) {
         pauseBefore[i] = true;
         timeout = 3;
       }
+      if (has(i, 'r') && k >= 1 && !last) pauseBefore[i] = true;
     }
   }
 
@@ -110,6 +112,7 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
       // "c", "v" or "e": what follows the word at clause position `at`.
       const auto placeAfter = [&](std::size_t at) {
         if (at + 1 >= words.size()) return std::string_view("e");
+        if (pauseBefore[words[at + 1]]) return std::string_view("p");
         return startsWithVowel(plain[words[at + 1]]) ? std::string_view("v") : std::string_view("c");
       };
       const std::string_view place = placeAfter(k);
@@ -144,11 +147,13 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
           if (const auto pos = entry(lower[i], form)) reading = std::string(*pos);
         }
       }
-      if (!reading && k == 0 && place == "c") {
+      if (!reading && k == 0 && (place == "c" || place == "p")) {
         if (const auto first = entry(lower[i], "a")) reading = std::string(*first);
       }
       if (!reading) {
-        const auto atPlace = entry(lower[i], place);
+        // Before a pause, a word reads as before a consonant unless eSpeak reads it otherwise there.
+        auto atPlace = entry(lower[i], place);
+        if (!atPlace && place == "p") atPlace = entry(lower[i], "c");
         reading = atPlace ? std::string(*atPlace) : plain[i];
       }
       out[i].ipa = std::move(*reading);

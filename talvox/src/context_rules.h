@@ -5,11 +5,12 @@
 // word before expects a verb ("to use": "jˈuːz"), and words in capitals ("GNU" spelled in a clause
 // of lower-case words). The lexicon carries, under keys no text can reach, the readings of the
 // words and pairs this applies to: "word|c" (before a consonant), "word|v" (before a vowel),
-// "word|e" (last in the clause), "word|a" (first in its clause, before a consonant), "word|xv", "word|xn",
-// "word|xp" (where a verb, a noun or a past form is expected), "word|u" and "word|U" (in capitals, in a
-// clause of lower-case words or of capitals), and a word's flags under "word|f": 'b' a pause before it; 'v',
-// 's', 'n', 'p' the next word is expected to be a verb, a verb ending in s, a noun, a past form; 't' no verb
-// ending in s; 'k' it passes on what it was expected to be.
+// "word|e" (last in the clause), "word|p" (before a pause), "word|a" (first in its clause, before a
+// consonant), "word|xv", "word|xn", "word|xp" (where a verb, a noun or a past form is expected),
+// "word|u" and "word|U" (in capitals, in a clause of lower-case words or of capitals), and a word's
+// flags under "word|f": 'b' a pause before it, 'r' a short one; 'v', 's', 'n', 'p' the next word
+// is expected to be a verb, a verb ending in s, a noun, a past form; 't' no verb ending in s; 'k'
+// it passes on what it was expected to be.
 #ifndef TALVOX_CONTEXT_RULES_H
 #define TALVOX_CONTEXT_RULES_H
 

@@ -37,7 +37,9 @@ inline std::string joinPhonemes(std::string_view separated, char separator) {
     if (separated[i] != separator) {
       out += separated[i];
     } else if (i + 1 < separated.size() && separated[i + 1] == separator) {
-      if (afterCloseFrontVowel(out)) out += "ʲ";
+      // At a word's end it is a pause.
+      const bool inWord = i + 2 < separated.size() && separated[i + 2] != ' ';
+      if (inWord && afterCloseFrontVowel(out)) out += "ʲ";
       ++i;
     }
   }

@@ -25,6 +25,7 @@ sid
 @ use
 @ has been
 @ when
+@ while
 @ such as
 """
 
@@ -89,6 +90,8 @@ class MakeLexicon(unittest.TestCase):
                            ("to|u", "tuː"), ("to|U", "tuː"),  # "TO" is never weak
                            ("has been|c", "hɐzbɪn"),  # in the voices' later eSpeak's reading
                            ("when|a", "wˌɛn"),  # first in its clause
+                           ("while|f", "r"),  # a short pause before "while"
+                           ("to|p", "tʊ"),  # "to" before a pause
                            ("such as|c", "sˈʌtʃ ɐz")]:  # a pair of two words read otherwise than alone
             self.assertEqual(lexicon.get(key), value, key)
         # Nothing where eSpeak does nothing: a word that expects nothing, a supplement word in

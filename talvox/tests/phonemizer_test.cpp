@@ -156,6 +156,7 @@ TEST(VoiceDialect, AnEmptyPhonemeBetweenVowelsIsTheGlide) {
       {"__ə", "ə"},                     // nothing to glide from
       {"s_ˈɛ_p__ɹ_ə_t", "sˈɛpɹət"},     // a syllabic schwa's empty phoneme is no glide
       {"s_ˈɒ_f_t_w_eə__", "sˈɒftweə"},  // nor is a pause after a word
+      {"ˈ_ɛ_n_i__ s_ˈɪ_n_s", "ˈɛni sˈɪns"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(joinPhonemes(c.in, '_'), c.out) << c.in;
@@ -296,6 +297,9 @@ class ContextLexicon : public ::testing::Test {
       {"such", "sˈʌtʃ"},
       {"as", "az"},
       {"such as|c", "sˈʌtʃ ɐz"},
+      {"to|p", "tʊ"},
+      {"while", "wˌaɪl"},
+      {"while|f", "r"},
   });
   Phonemizer phonemizer;
 };
@@ -346,6 +350,9 @@ TEST_F(ContextLexicon, NoLinkIntoAPause) {
       // Within two words of a pause, none.
       {"cats cats three and three and three and eight", "kˈats kˈats θɹˈiː and θɹˈiːʲ and θɹˈiː and ˈeɪt"},
       {"cats three, cats three and eight", "kˈats θɹˈiː, kˈats θɹˈiː and ˈeɪt"},
+      {"cats to and cats", "kˈats tʊ and kˈats"},      // a word's reading before a pause
+      {"cats to while cats", "kˈats tʊ wˌaɪl kˈats"},  // a short pause, after the first word too
+      {"cats to while", "kˈats tə wˌaɪl"},             // but none before the last
   };
   for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
 }

@@ -38,7 +38,7 @@
 namespace {
 
 // Changing how entries are made must change the key.
-constexpr std::string_view kFormat = "talvox-lexicon 6";
+constexpr std::string_view kFormat = "talvox-lexicon 8";
 
 struct Options {
   std::string voice, words, supplement, output;
@@ -147,6 +147,7 @@ std::string wordFlags(const std::string& word) {
   };
   const std::vector<std::string> pausing = splitWords(mnemonics("cats dogs " + word + " dogs"));
   if (pausing.size() == 4 && pausing[1].ends_with("_:")) flags += 'b';
+  if (pausing.size() == 4 && pausing[1].ends_with("_!")) flags += 'r';  // a short one ("while")
   const bool verb = differs("use");
   if (verb) flags += 'v';
   const bool verbS = differs("uses");
@@ -327,6 +328,11 @@ int run(int argc, char** argv) {
     }
     if (const std::string flags = wordFlags(word); !flags.empty()) {
       sources.insert_or_assign(word + "|f", "[[" + flags + "]]");
+      ++contextCount;
+    }
+    // Before a pause ("to which" "tʊ wˌɪtʃ"), where that differs from before a consonant.
+    if (const auto paused = readingBetween("cats", word, "since dogs"); mid && paused && *paused != *mid) {
+      sources.insert_or_assign(word + "|p", "[[" + *paused + "]]");
       ++contextCount;
     }
     // Read as a verb, a noun or a past form where the word before expects one ("to use": "jˈuːz").
