@@ -79,10 +79,17 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
     flags[i] = entry(lower[i], "f").value_or("");
   }
   const auto has = [&](std::size_t i, char flag) { return flags[i].find(flag) != std::string_view::npos; };
+  // Before a pause, a word or pair reads as before a consonant unless eSpeak reads it otherwise there.
+  const auto atPlace = [&](std::string_view words, std::string_view place) {
+    auto reading = entry(words, place);
+    if (!reading && place == "p") reading = entry(words, "c");
+    return reading;
+  };
 
   const std::vector<Clause> clauses = clausesOf(tokens);
   // eSpeak pauses before some words ("and", "if") inside a clause, but not after its first word,
-  // before its last, or within two words of the last such pause; nothing links into a pause.
+  // before its last, or within two words of the last such pause; briefly before others ("while")
+  // but the last. Nothing links into a pause.
   std::vector<bool> pauseBefore(tokens.size(), false);
   int timeout = 0;
   for (const Clause& clause : clauses) {
@@ -109,7 +116,8 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
     for (std::size_t k = 0; k < words.size(); ++k) {
       const std::size_t i = words[k];
       if (out[i].joined) continue;
-      // "c", "v" or "e": what follows the word at clause position `at`.
+      // "c", "v", "p" or "e": a consonant, a vowel or a pause after the word at clause position
+      // `at`, or nothing.
       const auto placeAfter = [&](std::size_t at) {
         if (at + 1 >= words.size()) return std::string_view("e");
         if (pauseBefore[words[at + 1]]) return std::string_view("p");
@@ -131,7 +139,7 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
       if (!reading && k + 1 < words.size()) {
         const std::size_t next = words[k + 1];
         const std::string pair = lower[i] + ' ' + lower[next];
-        if (const auto joined = entry(pair, placeAfter(k + 1))) {
+        if (const auto joined = atPlace(pair, placeAfter(k + 1))) {
           reading = std::string(*joined);
           out[next].joined = true;
           last = k + 1;
@@ -151,10 +159,8 @@ std::vector<WordReading> readInContext(std::span<const std::string_view> tokens,
         if (const auto first = entry(lower[i], "a")) reading = std::string(*first);
       }
       if (!reading) {
-        // Before a pause, a word reads as before a consonant unless eSpeak reads it otherwise there.
-        auto atPlace = entry(lower[i], place);
-        if (!atPlace && place == "p") atPlace = entry(lower[i], "c");
-        reading = atPlace ? std::string(*atPlace) : plain[i];
+        const auto placed = atPlace(lower[i], place);
+        reading = placed ? std::string(*placed) : plain[i];
       }
       out[i].ipa = std::move(*reading);
 

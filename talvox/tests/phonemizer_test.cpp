@@ -336,6 +336,7 @@ TEST_F(ContextLexicon, FirstInTheClauseAndPairsOfTwoWords) {
       {"when", "wˈɛn"},
       {"cats such as cats", "kˈats sˈʌtʃ ɐz kˈats"},  // a pair read as two words, not as each alone
       {"cats as cats", "kˈats az kˈats"},
+      {"cats such as and cats", "kˈats sˈʌtʃ ɐz and kˈats"},  // before a pause as before a consonant
   };
   for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
 }
