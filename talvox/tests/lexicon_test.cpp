@@ -213,6 +213,7 @@ TEST_P(BuiltInLexicon, LoadsInPlaceWithTheProjectsWords) {
   EXPECT_TRUE(find(p, "niner").has_value());
   EXPECT_TRUE(find(p, "juliett").has_value());
   EXPECT_TRUE(find(p, "squawk").has_value());
+  EXPECT_EQ(find(p, "thousand"), "θˈaʊzɐnd");  // a reading given in the notation, in both lists
   // Pronunciations are views into the resource itself, not copies.
   const auto ipa = p.lexicon().find("hello");
   const auto* at = reinterpret_cast<const std::uint8_t*>(ipa->data());

@@ -17,6 +17,7 @@ SUPPLEMENT = """# a fixture
 JetBlue\t# JBU JetBlue Airways
 Sun Country\t# SCX Sun Country Airlines
 sid
+thousand\t[[θˈaʊzɐnd]]
 @ to
 @ of the
 @ one
@@ -48,8 +49,8 @@ class MakeLexicon(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = Path(self.dir.name)
-        (self.root / "words").write_text("Hello\nhellier\ngeothermal\nsun\ngnu\nsid\nto\n")
-        (self.root / "supplement").write_text(SUPPLEMENT)
+        (self.root / "words").write_text("Hello\nhellier\ngeothermal\nsun\ngnu\nsid\nto\nthousand\n")
+        (self.root / "supplement").write_text(SUPPLEMENT, encoding="utf-8")
 
     def tearDown(self):
         self.dir.cleanup()
@@ -72,6 +73,7 @@ class MakeLexicon(unittest.TestCase):
         # Each as the voices' own runtime reads it.
         for word, ipa in [("hello", "həlˈəʊ"), ("hellier", "hˈɛliʲə"), ("geothermal", "dʒˌiːʲəʊθˈɜːməl"),
                           ("jetblue", "dʒˈɛtbluː"), ("country", "kˈʌntɹi"),
+                          ("thousand", "θˈaʊzɐnd"),  # the supplement's reading in the notation, as written
                           ("to|c", "tə"), ("to|v", "tʊ"), ("of the|c", "ɒvðə"), ("one|e", "wˌɒn")]:
             self.assertEqual(lexicon.get(word), ipa, word)
         # Read alone as in the clause: nothing kept for it.

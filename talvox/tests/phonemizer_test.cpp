@@ -417,6 +417,8 @@ TEST_F(BuiltInPhonemizer, AmericanExamples) {
        "tə ʃˈeə and kˈɒpɪʲ ɪt, sˈiː ðə pˌiːʲˌɛndʒˈiː fˈaɪl ɔːɹ ˈask ˌʌs."},
       {"THE RISK AS TO THE QUALITY IS WITH YOU.", "ðə ɹˈɪsk az tuː ðə kwˈɒlɪtiʲ ɪz wɪð juː."},
       {"Climb via the SID, the work has been done.", "klˈaɪm vˈaɪə ðə sˈɪd, ðə wˈɜːk hɐzbɪn dˈʌn."},
+      // The supplement's own reading, given in the notation: the open schwa wherever the word is.
+      {"Maintain three thousand, then a thousand feet.", "meɪntˈeɪn θɹˈiː θˈaʊzɐnd, ðˈɛn ɐ θˈaʊzɐnd fˈiːt."},
   };
   for (const auto& c : cases) EXPECT_EQ(phonemizer.PhonemizeText(c.text), c.ipa) << c.text;
 }
