@@ -255,11 +255,12 @@ TEST(SpeakableAtcText, EveryWordTheRulesSayIsInBothBuiltInLexicons) {
     return list;
   }();
 
-  // The radio's own forms sound as the manuals spell them out: TREE, FOW-er, FIFE, NIN-er, "are nav".
+  // The radio's own forms sound as the manuals spell them out: TREE, FIFE, NIN-er, "are nav"; "fower"
+  // is "four" with its second syllable, which a listener takes for 4 where FOW-er was "Fowler".
   const struct {
     std::string_view word, start;
   } radioForms[] = {
-      {"tree", "tɹˈiː"}, {"fower", "fˈaʊ"}, {"fife", "fˈaɪf"}, {"niner", "nˈaɪn"}, {"r-nav", "ɑː"}};
+      {"tree", "tɹˈiː"}, {"fower", "fˈɔːə"}, {"fife", "fˈaɪf"}, {"niner", "nˈaɪn"}, {"r-nav", "ɑː"}};
   for (const auto& [word, start] : radioForms) {
     for (const Phonemizer* lexicon : {&american, &british}) {
       const auto ipa = lexicon->lexicon().find(word);

@@ -16,6 +16,8 @@ TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "talvox_make_lexicon"
 SUPPLEMENT = """# a fixture
 JetBlue\t# JBU JetBlue Airways
 Sun Country\t# SCX Sun Country Airlines
+fower\t[[fˈɔːə]]
+wun\twon
 @ to
 @ of the
 @ one
@@ -64,7 +66,9 @@ class MakeLexicon(unittest.TestCase):
         # Each as the voices' own runtime reads it.
         for word, ipa in [("hello", "həlˈəʊ"), ("hellier", "hˈɛliʲə"), ("geothermal", "dʒˌiːʲəʊθˈɜːməl"),
                           ("jetblue", "dʒˈɛtbluː"), ("country", "kˈʌntɹi"),
-                          ("to|c", "tə"), ("to|v", "tʊ"), ("of the|c", "ɒvðə"), ("one|e", "wˌɒn")]:
+                          ("to|c", "tə"), ("to|v", "tʊ"), ("of the|c", "ɒvðə"), ("one|e", "wˌɒn"),
+                          # Read as spelt otherwise, and given as it is between double brackets.
+                          ("wun", "wˈʌn"), ("fower", "fˈɔːə")]:
             self.assertEqual(lexicon.get(word), ipa, word)
         # Read alone as in the clause: nothing kept for it.
         self.assertNotIn("to|e", lexicon)
