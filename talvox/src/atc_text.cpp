@@ -191,7 +191,9 @@ class Speaker {
   }
   [[nodiscard]] std::string_view center() const { return style_ == AtcStyle::kIcao ? "centre" : "center"; }
   // The ICAO manual's TOU-SAND, which a listener tells from "five" and "eight" better than "thousand".
-  [[nodiscard]] std::string_view thousand() const { return style_ == AtcStyle::kIcao ? "tousand" : "thousand"; }
+  [[nodiscard]] std::string_view thousand() const {
+    return style_ == AtcStyle::kIcao ? "tousand" : "thousand";
+  }
 
   // Whole thousands and one digit of hundreds ("one two thousand five hundred"); nothing for any
   // other number, which the caller then says digit by digit.

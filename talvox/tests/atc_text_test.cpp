@@ -255,12 +255,13 @@ TEST(SpeakableAtcText, EveryWordTheRulesSayIsInBothBuiltInLexicons) {
     return list;
   }();
 
-  // The radio's own forms sound as the manuals spell them out: TREE, FIFE, NIN-er, TOU-SAND, "are nav"; "fower"
-  // is "four" with its second syllable, which a listener takes for 4 where FOW-er was "Fowler".
+  // The radio's own forms sound as the manuals spell them out: TREE, FIFE, NIN-er, TOU-SAND, "are
+  // nav"; "fower" is "four" with its second syllable, which a listener takes for 4 where FOW-er was
+  // heard "Fowler".
   const struct {
     std::string_view word, start;
-  } radioForms[] = {
-      {"tree", "tɹˈiː"}, {"fower", "fˈɔːə"}, {"fife", "fˈaɪf"}, {"niner", "nˈaɪn"}, {"tousand", "tˈaʊz"}, {"r-nav", "ɑː"}};
+  } radioForms[] = {{"tree", "tɹˈiː"},  {"fower", "fˈɔːə"},   {"fife", "fˈaɪf"},
+                    {"niner", "nˈaɪn"}, {"tousand", "tˈaʊz"}, {"r-nav", "ɑː"}};
   for (const auto& [word, start] : radioForms) {
     for (const Phonemizer* lexicon : {&american, &british}) {
       const auto ipa = lexicon->lexicon().find(word);
