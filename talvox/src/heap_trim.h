@@ -2,6 +2,9 @@
 #ifndef TALVOX_HEAP_TRIM_H
 #define TALVOX_HEAP_TRIM_H
 
+#include <cstdint>
+#include <span>
+
 namespace talvox {
 
 // From now on, blocks as large as a run's buffers go back to the system as soon as they are freed,
@@ -10,6 +13,10 @@ void returnLargeBlocksWhenFreed() noexcept;
 
 // Returns what the C heap holds free to the system, where the heap keeps it otherwise.
 void trimHeap() noexcept;
+
+// Lets go of the pages of `bytes`, which must lie in read-only pages of the program's image: the
+// system maps them again from the file when they are next read. What is not a whole page is kept.
+void dropImagePages(std::span<const std::uint8_t> bytes) noexcept;
 
 // Trims when it goes out of scope, after everything declared after it has been released.
 struct TrimHeapOnExit {

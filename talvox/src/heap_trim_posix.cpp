@@ -1,5 +1,8 @@
 #include "heap_trim.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -22,6 +25,18 @@ void trimHeap() noexcept {
   // What a run freed in the heap itself (its many small blocks) is given back page by page.
   malloc_trim(0);
 #endif
+}
+
+void dropImagePages(std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.empty()) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) / page * page;
+  if (end <= begin) return;
+  // On a private file mapping that was never written, this only unmaps: the page cache keeps the
+  // bytes, and the next read maps them again. Failing leaves them mapped, which costs nothing but
+  // memory.
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 }  // namespace talvox

@@ -7,4 +7,8 @@ namespace talvox {
 void returnLargeBlocksWhenFreed() noexcept {}
 void trimHeap() noexcept {}
 
+// The image's pages are left as they are: the system takes them out of the working set on its own
+// when memory is short.
+void dropImagePages(std::span<const std::uint8_t> /*bytes*/) noexcept {}
+
 }  // namespace talvox

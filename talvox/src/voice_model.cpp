@@ -78,8 +78,8 @@ bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept {
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder models)
-    : providerLoader_(std::move(providerLoader)), models_(models) {}
+SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder models, ModelPages pages)
+    : providerLoader_(std::move(providerLoader)), models_(models), pages_(pages) {}
 
 SynthesisEngine::~SynthesisEngine() {
   shutdown();
@@ -142,7 +142,12 @@ std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampl
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
   auto model = newModel(sampleRate, std::move(ownIds));
-  return addModelLocked(std::move(model), models_(resourceId & 0xFFFF));
+  const std::span<const std::uint8_t> bytes = models_(resourceId & 0xFFFF);
+  const std::uint64_t handle = addModelLocked(std::move(model), bytes);
+  // Loading read every page of the model, the graph's as well as the weights'; only the weights are
+  // read again, as the runs need them.
+  if (handle != 0 && pages_ == ModelPages::image) dropImagePages(bytes);
+  return handle;
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,

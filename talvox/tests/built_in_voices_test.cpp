@@ -128,7 +128,7 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
   const BuiltInVoice v = GetParam();
   const nlohmann::json config = configOf(v.config);
   const bool multiSpeaker = config.at("num_speakers") > 1;
-  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), findVoiceModelResource, ModelPages::image);
   const std::uint64_t handle = engine.LoadVoiceModel(v.model, 22050);
   ASSERT_NE(handle, 0U);
   const auto model = engine.findModel(handle);

@@ -92,7 +92,7 @@ double seconds(Clock::duration d) {
 
 void BM_LoadVoiceModel(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   engine.unloadModel(engine.LoadVoiceModel(id, 22050));  // the runtime setup is paid once per process
   for (auto _ : state) {
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
@@ -112,7 +112,7 @@ void BM_TextToFileParts(benchmark::State& state) {
     return;
   }
   const talvox::Scales scales = scalesFor(voice);
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   auto model = engine.findModel(engine.LoadVoiceModel(voice.model, 22050));
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench_parts.wav").string();
   double phonemize = 0;
@@ -179,7 +179,7 @@ void BM_TextToFile(benchmark::State& state) {
   }
   BenchPhonemes source(*phonemizer);
   const talvox::Scales scales = scalesFor(voice);
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   const std::uint64_t handle = engine.LoadVoiceModel(voice.model, 22050);
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench.wav").string();
   double audio = 0;
@@ -334,7 +334,7 @@ int memoryProbe() {
   };
   nlohmann::json figures;
   figures["before"] = now();
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   std::vector<std::uint64_t> handles;
   for (const Voice& v : kBuiltInVoices) handles.push_back(engine.LoadVoiceModel(v.model, 22050));
   figures["loaded"] = now();
@@ -395,7 +395,7 @@ Sitting measureTalvox(const std::string& sentence, const std::string& text, int 
     const Voice& v = kBuiltInVoices[i];
     VoiceFigures f;
     f.model = v.model;
-    SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+    SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
     engine.unloadModel(engine.LoadVoiceModel(v.model, 22050));  // the runtime setup, paid once a process
     std::vector<double> loads;
     for (int r = 0; r < runs; ++r) {
