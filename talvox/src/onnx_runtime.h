@@ -73,6 +73,12 @@ extern const char* const kDirectMlModule;
 inline constexpr const char* kDirectMlAppender = "OrtSessionOptionsAppendExecutionProvider_DML";
 using DirectMlAppender = OrtStatus* (*)(OrtSessionOptions*, int deviceId);
 
+// Lets go of the runtime's own code and read-only data pages (those of its module's segments that are
+// never written), which a session's creation mostly needs only once: the system maps them again from
+// the runtime's file when they are next used. Nothing is done while a debugger is attached, whose
+// breakpoints live in copies of those pages.
+void releaseCodePages() noexcept;
+
 // The environment and the session options shared by every session. Sessions keep it alive, so it
 // is released only after the last of them, whatever order the callers let go in.
 struct Runtime {

@@ -15,4 +15,7 @@ ProviderLoader systemProviderLoader() {
   };
 }
 
+// The module's pages leave the working set when the system needs the memory; nothing to do here.
+void releaseCodePages() noexcept {}
+
 }  // namespace talvox::ort

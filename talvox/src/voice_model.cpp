@@ -106,6 +106,8 @@ std::uint64_t SynthesisEngine::addModelLocked(std::shared_ptr<VoiceModel> model,
     ort::check(api.CreateSessionFromArray(runtime_->runtimeEnvironment.get(), modelBytes.data(),
                                           modelBytes.size(), runtime_->sessionOptions.get(), &session));
     model->session.reset(session);
+    // Most of the code that created the session is not needed again; what the runs use comes back.
+    ort::releaseCodePages();
 
     OrtAllocator* allocator = nullptr;
     ort::check(api.GetAllocatorWithDefaultOptions(&allocator));
