@@ -30,13 +30,14 @@ void trimHeap() noexcept {
 void dropImagePages(std::span<const std::uint8_t> bytes) noexcept {
   if (bytes.empty()) return;
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) / page * page;
-  if (end <= begin) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t skip = (page - start % page) % page;
+  const std::uintptr_t tail = (start + bytes.size()) % page;
+  if (skip + tail >= bytes.size()) return;
   // On a private file mapping that was never written, this only unmaps: the page cache keeps the
   // bytes, and the next read maps them again. Failing leaves them mapped, which costs nothing but
   // memory.
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  madvise(const_cast<std::uint8_t*>(bytes.data() + skip), bytes.size() - skip - tail, MADV_DONTNEED);
 }
 
 }  // namespace talvox

@@ -31,7 +31,7 @@ bool traced() {
 }
 
 int releaseReadOnlySegments(dl_phdr_info* object, std::size_t /*size*/, void* base) {
-  if (reinterpret_cast<void*>(object->dlpi_addr) != base) return 0;
+  if (object->dlpi_addr != reinterpret_cast<std::uintptr_t>(base)) return 0;
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = object->dlpi_phdr[i];
@@ -43,7 +43,8 @@ int releaseReadOnlySegments(dl_phdr_info* object, std::size_t /*size*/, void* ba
     const std::uintptr_t end = (start + segment.p_memsz) / page * page;
     // Pages of a private file mapping that were never written: unmapped only, the page cache keeps
     // them. Failing leaves them mapped.
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    if (end > begin)
+      madvise(static_cast<std::uint8_t*>(base) + (begin - object->dlpi_addr), end - begin, MADV_DONTNEED);
   }
   return 1;
 }
