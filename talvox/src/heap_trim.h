@@ -15,7 +15,7 @@ void returnLargeBlocksWhenFreed() noexcept;
 void trimHeap() noexcept;
 
 // Lets go of the pages of `bytes`, which must lie in read-only pages of the program's image: the
-// system maps them again from the file when they are next read. What is not a whole page is kept.
+// system maps them again from the file when they are next read.
 void dropImagePages(std::span<const std::uint8_t> bytes) noexcept;
 
 // Trims when it goes out of scope, after everything declared after it has been released.

@@ -1,5 +1,7 @@
 #include "heap_trim.h"
 
+#include <windows.h>
+
 namespace talvox {
 
 // The process heap hands blocks as large as a run's buffers (beyond about a megabyte) to the system
@@ -7,8 +9,10 @@ namespace talvox {
 void returnLargeBlocksWhenFreed() noexcept {}
 void trimHeap() noexcept {}
 
-// The image's pages are left as they are: the system takes them out of the working set on its own
-// when memory is short.
-void dropImagePages(std::span<const std::uint8_t> /*bytes*/) noexcept {}
+void dropImagePages(std::span<const std::uint8_t> bytes) noexcept {
+  // Unlocking pages that were never locked takes them out of the working set; the system keeps
+  // them and maps them back when they are next read. It reports them as not locked, which is expected.
+  if (!bytes.empty()) ::VirtualUnlock(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+}
 
 }  // namespace talvox
