@@ -97,22 +97,70 @@ std::optional<std::string_view> LetterNameTable(char letter) noexcept {
 
 bool appendSpelled(std::string& out, std::string_view lowerWord) {
   if (std::any_of(lowerWord.begin(), lowerWord.end(), isVowelLetter)) return false;
+  return appendLetterNames(out, lowerWord);
+}
+
+bool appendLetterNames(std::string& out, std::string_view word) {
   std::string_view last;
-  for (const char c : lowerWord) {
+  char lastLetter = 0;
+  for (const char c : word) {
     const auto name = LetterNameTable(c);
     if (!name) continue;
-    for (std::size_t i = 0; i < last.size();) {
-      if (last.substr(i).starts_with("ˈ")) {
-        out += "ˌ";
-        i += std::string_view("ˈ").size();
-      } else {
-        out += last[i++];
+    if (!last.empty()) {
+      std::string secondary;
+      for (std::size_t i = 0; i < last.size();) {
+        if (last.substr(i).starts_with("ˈ")) {
+          secondary += "ˌ";
+          i += std::string_view("ˈ").size();
+        } else {
+          secondary += last[i++];
+        }
       }
+      appendLink(secondary, std::string_view(&lastLetter, 1), *name);
+      out += secondary;
     }
     last = *name;
+    lastLetter = toAsciiLower(c);
   }
   out += last;
   return !last.empty();
+}
+
+bool startsWithVowel(std::string_view ipa) noexcept {
+  constexpr std::array<std::string_view, 17> kVowels = {"a", "ɐ", "ɑ", "ɒ", "ɔ", "ə", "ɛ", "ɜ", "e",
+                                                        "i", "ɪ", "o", "u", "ʊ", "ʌ", "æ", "ɚ"};
+  while (ipa.starts_with("ˈ") || ipa.starts_with("ˌ")) ipa.remove_prefix(std::string_view("ˈ").size());
+  return std::any_of(kVowels.begin(), kVowels.end(), [&](std::string_view v) { return ipa.starts_with(v); });
+}
+
+void appendLink(std::string& ipa, std::string_view word, std::string_view next) {
+  if (!startsWithVowel(next)) return;
+  std::string_view core(ipa);
+  const bool longVowel = core.ends_with("ː");
+  if (longVowel) core.remove_suffix(std::string_view("ː").size());
+  if (core.ends_with("aɪ")) {
+    // Only before an open vowel ("a", "aɪ", "aʊ", "ʌ", "ɑː"), and where this word or that vowel has a
+    // stress: "by others" "baɪʲ ˈʌðəz", but "by an" "baɪ an".
+    const bool stressed = ipa.find("ˈ") != std::string::npos || ipa.find("ˌ") != std::string::npos;
+    bool nextStressed = false;
+    while (next.starts_with("ˈ") || next.starts_with("ˌ")) {
+      next.remove_prefix(std::string_view("ˈ").size());
+      nextStressed = true;
+    }
+    if (!stressed && !nextStressed) return;
+    if (next.starts_with("a") || next.starts_with("ʌ") || next.starts_with("ɑ")) ipa += "ʲ";
+    return;
+  }
+  if (core.ends_with("i") || (core.ends_with("ɪ") && !core.ends_with("eɪ") && !core.ends_with("ɔɪ"))) {
+    ipa += "ʲ";
+    return;
+  }
+  if ((!longVowel && core.ends_with("ə")) || (longVowel && core.ends_with("ɑ"))) {
+    ipa += "ɹ";
+    return;
+  }
+  const bool spelledR = word.ends_with("r") || word.ends_with("re");
+  if (spelledR && (longVowel || core.ends_with("ɐ"))) ipa += "ɹ";
 }
 
 void appendLetterToSound(std::string& out, std::string_view word) {
@@ -126,9 +174,35 @@ void appendLetterToSound(std::string& out, std::string_view word) {
     out += ipa;
   };
   const auto at = [&](std::size_t i) { return i < word.size() ? toAsciiLower(word[i]) : '\0'; };
+  const auto isConsonant = [](char c) {
+    return isAsciiLetter(static_cast<unsigned char>(c)) && !isVowelLetter(c);
+  };
   for (std::size_t i = 0; i < word.size();) {
     const char letter = at(i);
     const char next = at(i + 1);
+    // A final "ie" is "i", and "aɪ" in "-pie" ("hapie" "hˈeɪpaɪ").
+    if (letter == 'i' && next == 'e' && i + 2 == word.size()) {
+      vowel(at(i - 1) == 'p' && i > 0 ? "aɪ" : "i");
+      break;
+    }
+    // The stressed vowel before one consonant and a final "e" is long ("dake"), and so are a, o and
+    // u before one consonant and a final "ie" ("lomie").
+    if (!stressed && isVowelLetter(letter) && letter != 'y' && isConsonant(next) && next != 'r' &&
+        ((i + 3 == word.size() && at(i + 2) == 'e') ||
+         (i + 4 == word.size() && at(i + 2) == 'i' && at(i + 3) == 'e' && letter != 'e' && letter != 'i'))) {
+      constexpr std::string_view kLong[] = {"eɪ", "iː", "aɪ", "əʊ", "uː"};
+      const std::string_view vowels = "aeiou";
+      if (letter == 'u') out += "j";  // before the stress, as eSpeak writes "zjˈuːm"
+      vowel(kLong[vowels.find(letter)]);
+      ++i;
+      continue;
+    }
+    // An r between consonants is a syllable of its own ("camrn" "kˈamən").
+    if (letter == 'r' && i > 0 && isConsonant(at(i - 1)) && isConsonant(next)) {
+      out += "ə";
+      ++i;
+      continue;
+    }
     if (next != '\0') {
       const char pair[2] = {letter, next};
       const std::string_view letters(pair, 2);

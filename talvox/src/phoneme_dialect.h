@@ -15,22 +15,31 @@ struct PhonemeRewrite {
 };
 
 // Applied left to right, each over the whole entry.
-inline constexpr std::array<PhonemeRewrite, 1> kVoiceDialect = {{
+inline constexpr std::array<PhonemeRewrite, 2> kVoiceDialect = {{
     // American "or" ("four", "north"): the later eSpeak writes an open o before r.
     {"oːɹ", "ɔːɹ"},
+    // "has been" inside a clause: the later eSpeak weakens it, as both write "have been" "hɐvbɪn".
+    {"hˈazbiːn", "hɐzbɪn"},
 }};
 
 // Between a close front vowel and the vowel after it ("geothermal", "copy it") the later eSpeak
 // writes a gliding j, where the earlier one has an empty phoneme: with a separator between
-// phonemes, two separators in a row. Takes the separated IPA, gives it joined.
+// phonemes, two separators in a row. Other empty phonemes (a syllabic schwa's, "separate"
+// "sˈɛp__ɹət", or a pause) have no sound. Takes the separated IPA, gives it joined.
 inline std::string joinPhonemes(std::string_view separated, char separator) {
+  const auto afterCloseFrontVowel = [](std::string_view s) {
+    if (s.ends_with("ː")) s.remove_suffix(std::string_view("ː").size());
+    return s.ends_with("i") || s.ends_with("ɪ");
+  };
   std::string out;
   out.reserve(separated.size());
   for (std::size_t i = 0; i < separated.size(); ++i) {
     if (separated[i] != separator) {
       out += separated[i];
-    } else if (i + 1 < separated.size() && separated[i + 1] == separator && !out.empty()) {
-      out += "ʲ";
+    } else if (i + 1 < separated.size() && separated[i + 1] == separator) {
+      // At a word's end it is a pause.
+      const bool inWord = i + 2 < separated.size() && separated[i + 2] != ' ';
+      if (inWord && afterCloseFrontVowel(out)) out += "ʲ";
       ++i;
     }
   }

@@ -26,6 +26,28 @@ std::vector<std::string_view> Phonemizer::TokenizeText(std::string_view normaliz
   return tokenizeText(normalized);
 }
 
+namespace {
+
+// American and British spellings of one word ("organization", "organisation"; "color", "colour"),
+// which eSpeak NG reads alike: a word list of one has only its own.
+constexpr std::pair<std::string_view, std::string_view> kSpellings[] = {
+    {"iz", "is"},  {"is", "iz"},   {"yz", "ys"},   {"ys", "yz"}, {"or", "our"},
+    {"our", "or"}, {"ens", "enc"}, {"enc", "ens"}, {"er", "re"}, {"re", "er"},
+};
+
+}  // namespace
+
+std::optional<std::string_view> Phonemizer::findOtherSpelling(std::string_view lowerWord) const {
+  for (const auto& [from, to] : kSpellings) {
+    const std::size_t at = lowerWord.rfind(from);
+    if (at == std::string_view::npos) continue;
+    std::string other(lowerWord);
+    other.replace(at, from.size(), to);
+    if (const auto ipa = lexicon_.find(other)) return ipa;
+  }
+  return std::nullopt;
+}
+
 void Phonemizer::appendWord(std::string& out, std::string_view lowerWord) const {
   if (lowerWord.size() == 1) {
     if (const auto name = LetterNameTable(lowerWord[0])) {
@@ -34,6 +56,10 @@ void Phonemizer::appendWord(std::string& out, std::string_view lowerWord) const 
     }
   }
   if (const auto ipa = lexicon_.find(lowerWord)) {
+    out += *ipa;
+    return;
+  }
+  if (const auto ipa = findOtherSpelling(lowerWord)) {
     out += *ipa;
     return;
   }
@@ -64,7 +90,8 @@ std::string Phonemizer::PhonemizeText(std::string_view text) const {
     std::string ipa = espeak_.run(text);
     if (!ipa.empty()) return ipa;
   }
-  const std::string normalized = normalizeText(text);
+  // Capitals stay for the context rules ("GNU" is spelled); every lookup is in lower case.
+  const std::string normalized = normalizeText(text, LetterCase::kKeep);
   const std::vector<std::string_view> tokens = tokenizeText(normalized);
   const std::vector<WordReading> readings = readInContext(tokens, lexicon_, [this](std::string_view word) {
     std::string lower(word);

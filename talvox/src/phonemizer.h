@@ -36,7 +36,8 @@ class Phonemizer {
   static std::vector<std::string_view> TokenizeText(std::string_view normalized);
   // The IPA of `text`; through eSpeak NG first when that mode is on. Never fails.
   std::string PhonemizeText(std::string_view text) const;
-  // Letter name, lexicon entry or letter-to-sound rules, in this order.
+  // Letter name, lexicon entry, the entry of its other spelling ("color", "colour"), a compound
+  // of entries or letter-to-sound rules, in this order.
   std::string LookupWord(std::string_view word) const;
   static std::string LetterToSound(std::string_view word);
 
@@ -63,6 +64,7 @@ class Phonemizer {
 
  private:
   void appendWord(std::string& out, std::string_view lowerWord) const;
+  std::optional<std::string_view> findOtherSpelling(std::string_view lowerWord) const;
 
   Lexicon lexicon_;
   std::vector<std::uint8_t> lexiconStorage_;  // the bytes of a lexicon read from a file

@@ -12,13 +12,15 @@ constexpr bool isWordByte(char c) noexcept {
 
 }  // namespace
 
-std::string normalizeText(std::string_view text) {
+std::string normalizeText(std::string_view text, LetterCase letters) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (isAsciiLetter(static_cast<unsigned char>(c))) {
-      out += toAsciiLower(c);
-    } else if (isSpace(c)) {
+      out += letters == LetterCase::kLower ? toAsciiLower(c) : c;
+    } else if (isSpace(c) ||
+               (c == '-' && ((i + 1 < text.size() && text[i + 1] == '-') || (i > 0 && text[i - 1] == '-')))) {
       if (out.empty() || out.back() != ' ') out += ' ';
     } else if (c == '\'' || c == '-' || isClauseMark(c)) {
       out += c;

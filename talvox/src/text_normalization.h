@@ -16,14 +16,17 @@ constexpr char toAsciiLower(char c) noexcept {
 }
 // The marks a phrase keeps: each ends a clause or a sentence.
 constexpr bool isClauseMark(char c) noexcept {
-  return c == '!' || c == ',' || c == '.' || c == '?';
+  return c == '!' || c == ',' || c == '.' || c == '?' || c == ':' || c == ';';
 }
 inline bool isMarkToken(std::string_view token) noexcept {
   return token.size() == 1 && isClauseMark(token[0]);
 }
 
-// Lower-case ASCII letters, single spaces and the marks ' - ! , . ? only; trimmed.
-std::string normalizeText(std::string_view text);
+enum class LetterCase { kLower, kKeep };
+
+// ASCII letters (in lower case unless kept), single spaces and the marks ' - ! , . ? : ; only;
+// trimmed. A dash of two hyphens or more parts words ("program--to").
+std::string normalizeText(std::string_view text, LetterCase letters = LetterCase::kLower);
 // Words (letters, ' and -), single marks and single spaces; views into `normalized`.
 std::vector<std::string_view> tokenizeText(std::string_view normalized);
 

@@ -16,9 +16,17 @@ TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "talvox_make_lexicon"
 SUPPLEMENT = """# a fixture
 JetBlue\t# JBU JetBlue Airways
 Sun Country\t# SCX Sun Country Airlines
+sid
 @ to
 @ of the
 @ one
+@ and
+@ not
+@ use
+@ has been
+@ when
+@ while
+@ such as
 """
 
 
@@ -40,7 +48,7 @@ class MakeLexicon(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = Path(self.dir.name)
-        (self.root / "words").write_text("Hello\nhellier\ngeothermal\nsun\n")
+        (self.root / "words").write_text("Hello\nhellier\ngeothermal\nsun\ngnu\nsid\nto\n")
         (self.root / "supplement").write_text(SUPPLEMENT)
 
     def tearDown(self):
@@ -69,6 +77,27 @@ class MakeLexicon(unittest.TestCase):
         # Read alone as in the clause: nothing kept for it.
         self.assertNotIn("to|e", lexicon)
         self.assertNotIn("one|c", lexicon)
+
+    def test_what_the_voices_espeak_does_around_a_word(self):
+        proc, out = self.run_tool("--config", self.config("a.json", "en"))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        lexicon = read_lexicon(out)
+        for key, value in [("and|f", "b"),  # a pause before "and"
+                           ("to|f", "vt"),  # a verb after "to", but none ending in s
+                           ("not|f", "k"),  # "not" passes on what the word before expects
+                           ("use|xv", "jˈuːz"),  # "use" as a verb
+                           ("gnu|u", "dʒˌiːʲˌɛnjˈuː"),  # spelled in capitals among lower-case words
+                           ("to|u", "tuː"), ("to|U", "tuː"),  # "TO" is never weak
+                           ("has been|c", "hɐzbɪn"),  # in the voices' later eSpeak's reading
+                           ("when|a", "wˌɛn"),  # first in its clause
+                           ("while|f", "r"),  # a short pause before "while"
+                           ("to|p", "tʊ"),  # "to" before a pause
+                           ("such as|c", "sˈʌtʃ ɐz")]:  # a pair of two words read otherwise than alone
+            self.assertEqual(lexicon.get(key), value, key)
+        # Nothing where eSpeak does nothing: a word that expects nothing, a supplement word in
+        # capitals (read as the supplement writes it), a word whose capitals read as it does.
+        for key in ["use|f", "sid|u", "sid|U", "gnu|U", "use|xn"]:
+            self.assertNotIn(key, lexicon)
 
     def test_voice_overrides_the_configurations(self):
         proc, out = self.run_tool("--config", self.config("a.json", "en"), "--config", self.config("b.json", "en-us"),

@@ -4,6 +4,7 @@
 //
 //   talvox_check_phonemes --lexicon FILE --config FILE [--config FILE ...] --stamp FILE
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -73,12 +74,14 @@ void addRules(Symbols& symbols) {
     }
   }
   symbols.emplace(" ", "word separator");
-  for (const char* mark : {"!", ",", ".", "?"}) symbols.emplace(mark, "punctuation");
+  for (const char* mark : {"!", ",", ".", "?", ":", ";"}) symbols.emplace(mark, "punctuation");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   std::string lexiconPath;
   std::string stampPath;
   std::vector<std::string> configPaths;
@@ -116,4 +119,15 @@ int main(int argc, char** argv) {
   std::ofstream(stampPath, std::ios::trunc) << symbols.size() << " symbols covered\n";
   std::cout << "phoneme ids cover all " << symbols.size() << " symbols of " << lexiconPath << "\n";
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "talvox_check_phonemes: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -24,8 +24,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -36,7 +38,7 @@
 namespace {
 
 // Changing how entries are made must change the key.
-constexpr std::string_view kFormat = "talvox-lexicon 4";
+constexpr std::string_view kFormat = "talvox-lexicon 8";
 
 struct Options {
   std::string voice, words, supplement, output;
@@ -84,6 +86,80 @@ std::string phonemize(const std::string& text) {
     ipa += part;
   }
   return ipa;
+}
+
+// eSpeak's own phoneme mnemonics, which show its pauses ("_:").
+std::string mnemonics(const std::string& text) {
+  std::string out;
+  const void* cursor = text.c_str();
+  while (cursor != nullptr) {
+    const char* clause = espeak_TextToPhonemes(&cursor, espeakCHARS_UTF8, 0);
+    if (clause == nullptr) break;
+    if (!out.empty()) out += ' ';
+    out += clause;
+  }
+  return out;
+}
+
+std::vector<std::string> splitWords(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The reading eSpeak gives `word` between the words `before` and `after`, in the voices' notation;
+// nullopt when the words do not come back one for one (eSpeak ran two into one).
+std::optional<std::string> readingBetween(const std::string& before, const std::string& word,
+                                          const std::string& after) {
+  const std::vector<std::string> tokens = splitWords(phonemize(before + " " + word + " " + after));
+  const std::size_t at = splitWords(before).size();
+  if (tokens.size() != at + 1 + splitWords(after).size()) return std::nullopt;
+  return talvox::toVoiceDialect(tokens[at]);
+}
+
+// "word|suffix": a key no text can reach (talvox/src/context_rules.h).
+std::string contextKey(const std::string& word, const std::string& suffix) {
+  std::string key = word;
+  key += '|';
+  key += suffix;
+  return key;
+}
+
+std::string upperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// What a word tells eSpeak about the word after it, and whether eSpeak pauses before it, as flag
+// letters (talvox/src/context_rules.h): each is found by a word whose reading shows it.
+std::string wordFlags(const std::string& word) {
+  std::string flags;
+  const auto after = [&](const std::string& cue, const std::string& probe) {
+    return readingBetween("cats " + cue, probe, "dogs");
+  };
+  const auto plain = [&](const std::string& probe) { return readingBetween("cats", probe, "dogs"); };
+  const auto differs = [&](const std::string& probe) {
+    const auto cued = after(word, probe);
+    return cued && cued != plain(probe);
+  };
+  const std::vector<std::string> pausing = splitWords(mnemonics("cats dogs " + word + " dogs"));
+  if (pausing.size() == 4 && pausing[1].ends_with("_:")) flags += 'b';
+  if (pausing.size() == 4 && pausing[1].ends_with("_!")) flags += 'r';  // a short one ("while")
+  const bool verb = differs("use");
+  if (verb) flags += 'v';
+  const bool verbS = differs("uses");
+  if (verbS && !verb) flags += 's';
+  if (verb && !verbS) flags += 't';  // a verb after it, but not one ending in s ("to uses")
+  if (differs("produce")) flags += 'n';
+  if (differs("read")) flags += 'p';
+  if (!verb) {
+    const auto passed = readingBetween("cats to " + word, "use", "dogs");
+    if (passed && passed != plain("use")) flags += 'k';  // keeps what the word before it expects
+  }
+  return flags;
 }
 
 // The eSpeak NG voice that every configuration names; nullopt (and why, on standard error) otherwise.
@@ -184,6 +260,7 @@ int run(int argc, char** argv) {
     if (!line.empty()) sources.emplace(lowerAscii(line), lowerAscii(line));
   }
   std::size_t supplementCount = 0;
+  std::set<std::string> supplementWords;
   std::istringstream extra(*supplement);
   for (std::string line; std::getline(extra, line);) {
     line = trim(line.substr(0, line.find('#')));
@@ -199,6 +276,7 @@ int run(int argc, char** argv) {
       for (std::string part; parts >> part;) sources.emplace(lowerAscii(part), lowerAscii(part));
     } else {
       sources.insert_or_assign(lowerAscii(written), spoken);
+      supplementWords.insert(lowerAscii(written));
     }
     ++supplementCount;
   }
@@ -223,14 +301,76 @@ int run(int argc, char** argv) {
       for (std::string t; parts >> t;) tokens.push_back(t);
       const std::size_t middle = tokens.size() - 1 - (after.empty() ? 0 : 1);
       if (tokens.size() < 2 || tokens.front() != before || middle < 1) continue;
-      // A pair is kept only where eSpeak runs it into one word ("ɒvðə").
-      if (wordCount > 1 && middle != 1) continue;
+      // A pair is kept where eSpeak runs it into one word ("ɒvðə"), or reads its words otherwise
+      // than each on its own ("such as" "sˈʌtʃ ɐz").
+      if (wordCount > 2 || (wordCount == 2 && middle > 2)) continue;
       std::string reading;
       for (std::size_t i = 1; i <= middle; ++i) reading += (i > 1 ? " " : "") + tokens[i];
       reading = talvox::toVoiceDialect(reading);
       if (wordCount == 1 && reading == alone) continue;
+      if (wordCount == 2 && middle == 2) {
+        const std::vector<std::string> pairWords = splitWords(phrase);
+        const auto first = readingBetween("cats", pairWords[0], "dogs");
+        const auto second = readingBetween("cats", pairWords[1], after);
+        if (!first || !second || reading == *first + " " + *second) continue;
+      }
       sources.insert_or_assign(lowerAscii(phrase) + "|" + suffix, "[[" + reading + "]]");
       ++contextCount;
+    }
+    if (wordCount > 1) continue;
+    const std::string word = lowerAscii(phrase);
+    // First in its clause, some words keep a stress they give up inside one ("when").
+    const auto mid = readingBetween("cats", word, "dogs");
+    if (const auto first = splitWords(talvox::toVoiceDialect(phonemize(phrase + " dogs")));
+        mid && first.size() == 2 && first[0] != *mid) {
+      sources.insert_or_assign(word + "|a", "[[" + first[0] + "]]");
+      ++contextCount;
+    }
+    if (const std::string flags = wordFlags(word); !flags.empty()) {
+      sources.insert_or_assign(word + "|f", "[[" + flags + "]]");
+      ++contextCount;
+    }
+    // Before a pause ("to which" "tʊ wˌɪtʃ"), where that differs from before a consonant.
+    if (const auto paused = readingBetween("cats", word, "since dogs"); mid && paused && *paused != *mid) {
+      sources.insert_or_assign(word + "|p", "[[" + *paused + "]]");
+      ++contextCount;
+    }
+    // Read as a verb, a noun or a past form where the word before expects one ("to use": "jˈuːz").
+    for (const auto& [suffix, cue] :
+         {std::pair<std::string, std::string>{"xv", "we"}, {"xn", "the"}, {"xp", "has"}}) {
+      const auto cued = readingBetween("cats " + cue, word, "dogs");
+      if (!mid || !cued || *cued == *mid) continue;
+      sources.insert_or_assign(contextKey(word, suffix), "[[" + *cued + "]]");
+      ++contextCount;
+    }
+  }
+
+  // A word of two or three letters written in capitals: eSpeak spells it in a clause of lower-case
+  // words unless its dictionary has it ("GNU", but not "SID"), and reads some capitals otherwise
+  // ("TO" "tuː"). "|u" holds the first reading, "|U" the one in a clause of capitals, where either
+  // differs from the word's. The supplement's words are read as they are written there.
+  std::size_t capitalsCount = 0;
+  {
+    std::vector<std::string> shortWords;
+    for (const auto& entry : sources) {
+      const std::string& word = entry.first;
+      if (word.size() >= 2 && word.size() <= 3 && !supplementWords.contains(word) &&
+          std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        shortWords.push_back(word);
+      }
+    }
+    for (const std::string& word : shortWords) {
+      const auto mid = readingBetween("cats dogs", word, "dogs");
+      if (!mid) continue;
+      const std::string upper = upperAscii(word);
+      for (const auto& [suffix, left, right] :
+           {std::tuple<std::string, std::string, std::string>{"u", "cats dogs", "dogs"},
+            {"U", "CATS DOGS", "DOGS"}}) {
+        const auto capitals = readingBetween(left, upper, right);
+        if (!capitals || *capitals == *mid) continue;
+        sources.insert_or_assign(contextKey(word, suffix), "[[" + *capitals + "]]");
+        ++capitalsCount;
+      }
     }
   }
 
@@ -270,11 +410,11 @@ int run(int argc, char** argv) {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu words without "
-      "phonemes), %.1f MB, "
+      "%s: %u entries (%zu from the supplementary list, %zu readings in context, %zu of capitals, %zu "
+      "words without phonemes), %.1f MB, "
       "%.1f s\n",
-      name.c_str(), count, supplementCount, contextCount, silent, static_cast<double>(file.size()) / 1e6,
-      seconds);
+      name.c_str(), count, supplementCount, contextCount, capitalsCount, silent,
+      static_cast<double>(file.size()) / 1e6, seconds);
   return 0;
 }
 
