@@ -10,13 +10,22 @@
 
 namespace talvox {
 
-void returnLargeBlocksWhenFreed() noexcept {
+bool heapTrimmedWhenIdle() noexcept {
 #if defined(__GLIBC__)
-  // glibc maps blocks from 128 KiB up on their own and unmaps them when freed, but raises that bound
-  // (up to 32 MiB) each time such a block is freed, after which a run's arena chunks come from the
-  // heap and stay there when the arena gives them back. Fixing the bound at its starting value keeps
-  // them out.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  return true;
+#else
+  return false;
+#endif
+}
+
+void keepFreedBlocksForReuse() noexcept {
+#if defined(__GLIBC__)
+  // glibc maps blocks from 128 KiB up on their own and unmaps them when freed, so each run would
+  // fault its buffers in afresh (a third of a short text's time, measured). The largest bound it
+  // takes (32 MiB) keeps them in the heap; a top that grew is no longer cut back on every free, since
+  // the idle trim gives it all back at once.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 #endif
 }
 

@@ -6,7 +6,10 @@ namespace talvox {
 
 // The process heap hands blocks as large as a run's buffers (beyond about a megabyte) to the system
 // and takes them back when they are freed: there is nothing to set and nothing left to trim.
-void returnLargeBlocksWhenFreed() noexcept {}
+bool heapTrimmedWhenIdle() noexcept {
+  return false;
+}
+void keepFreedBlocksForReuse() noexcept {}
 void trimHeap() noexcept {}
 
 void dropImagePages(std::span<const std::uint8_t> bytes) noexcept {

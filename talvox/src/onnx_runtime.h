@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "heap_trim.h"
+
 namespace talvox::ort {
 
 // The function-table version asked of the runtime. The headers may be older than the library; the
@@ -84,9 +86,15 @@ void releaseCodePages() noexcept;
 struct Runtime {
   Ptr<OrtEnv> runtimeEnvironment;
   Ptr<OrtSessionOptions> sessionOptions;
-  // Every run's: the CPU arena gives back what the run took once it ends.
+  // Where the heap is trimmed when idle: the runs allocate from the C heap, which keeps what they
+  // free for the next one and gives it back once they pause. Null elsewhere.
+  std::unique_ptr<IdleHeapTrim> idleTrim;
+  // Elsewhere, for a text's last run: the CPU arena gives back what the text took once it ends.
   Ptr<OrtRunOptions> runOptions;
 };
+
+// How long the runs must pause before the heap is given back.
+inline constexpr std::chrono::milliseconds kIdleBeforeTrim{1000};
 
 // Creates the environment and the options (one thread, sequential, every graph optimisation; a model
 // in the runtime's own format is used in place, weights included) and tries the DirectML provider,

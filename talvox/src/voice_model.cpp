@@ -92,7 +92,6 @@ bool SynthesisEngine::ensureRuntimeLocked() {
   } catch (const ort::RuntimeError&) {
     return false;
   }
-  returnLargeBlocksWhenFreed();
   return true;
 }
 
@@ -266,10 +265,15 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     std::lock_guard lock(sessionLock);
     std::vector<OrtValue*> rawOutputs(outputNames.size(), nullptr);
     const std::size_t inputCount = model.takesSpeakerId ? inputValues.size() : inputValues.size() - 1;
-    // What a run takes is given back when it ends (the run options shrink the arena; the C heap
-    // then returns the freed pages): otherwise each voice would keep its longest phrase's worth.
-    // Kept, the buffers serve the next run without being mapped and faulted in afresh.
-    const bool giveBack = afterRun == RunMemory::giveBack;
+    // Where the heap is trimmed when idle, the run only holds the trim off; the countdown starts once
+    // its outputs are freed. Elsewhere what a text takes is given back by its last run (the run
+    // options shrink the arena; the C heap then returns the freed pages): otherwise each voice would
+    // keep its longest phrase's worth. Kept, the buffers serve the next run without being mapped and
+    // faulted in afresh.
+    IdleHeapTrim* idle = model.runtime->idleTrim.get();
+    std::optional<IdleHeapTrim::Busy> busy;
+    if (idle != nullptr) busy.emplace(*idle);
+    const bool giveBack = idle == nullptr && afterRun == RunMemory::giveBack;
     std::optional<TrimHeapOnExit> trim;
     if (giveBack) trim.emplace();
     OrtStatus* status =

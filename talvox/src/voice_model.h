@@ -54,7 +54,9 @@ using SampleConsumer =
     std::function<int(std::span<const float> samples, std::span<const std::int64_t> shape)>;
 
 // What becomes of the buffers a run took once it ends: given back to the system, or kept for a run
-// that follows at once (the next phrase of the same text), which then finds them ready.
+// that follows at once (the next phrase of the same text), which then finds them ready. Where the
+// heap is trimmed when idle (heapTrimmedWhenIdle), both keep them and the trim gives them back once
+// the runs pause.
 enum class RunMemory { giveBack, keep };
 
 // Whether `bytes` are a model in the runtime's own format (the form the library builds in), which the
