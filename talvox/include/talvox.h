@@ -124,7 +124,7 @@ TALVOX_API int32_t Talvox_TextToIPA(const char* text, char* buffer, int32_t buff
 // Phraseology styles of Talvox_SpeakableAtcText.
 enum {
   TALVOX_ATC_FAA = 0,  // digits "... four five ... niner", "point", "center"
-  TALVOX_ATC_ICAO = 1  // digits "... tree fower fife ... niner", "decimal", "centre"
+  TALVOX_ATC_ICAO = 1  // digits "... tree fower fife ... niner", "tousand", "decimal", "centre"
 };
 
 // Writes `text` in words as a controller or pilot says it, ready for Talvox_TextToFile: numbers digit

@@ -190,6 +190,10 @@ class Speaker {
     return style_ == AtcStyle::kIcao ? "decimal" : "point";
   }
   [[nodiscard]] std::string_view center() const { return style_ == AtcStyle::kIcao ? "centre" : "center"; }
+  // The ICAO manual's TOU-SAND, which a listener tells from "five" and "eight" better than "thousand".
+  [[nodiscard]] std::string_view thousand() const {
+    return style_ == AtcStyle::kIcao ? "tousand" : "thousand";
+  }
 
   // Whole thousands and one digit of hundreds ("one two thousand five hundred"); nothing for any
   // other number, which the caller then says digit by digit.
@@ -201,7 +205,7 @@ class Speaker {
     std::string out;
     if (!thousands.empty()) {
       append(out, digits(thousands));
-      append(out, "thousand");
+      append(out, thousand());
     }
     if (hundreds != '0') {
       append(out, digits(std::string_view(&hundreds, 1)));

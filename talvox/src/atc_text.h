@@ -11,7 +11,7 @@ namespace talvox {
 
 enum class AtcStyle {
   kFaa = 0,   // "niner", "point", "center"
-  kIcao = 1,  // adds "tree", "fower", "fife"; "decimal", "centre"
+  kIcao = 1,  // adds "tree", "fower", "fife", "tousand"; "decimal", "centre"
 };
 
 // The style for an export's numeric argument; nothing for an unknown value.

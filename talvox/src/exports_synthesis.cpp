@@ -17,7 +17,7 @@ namespace talvox {
 namespace {
 
 SynthesisEngine& engine() {
-  static SynthesisEngine instance(ort::systemProviderLoader(), findVoiceModelResource);
+  static SynthesisEngine instance(ort::systemProviderLoader(), findVoiceModelResource, ModelPages::image);
   return instance;
 }
 

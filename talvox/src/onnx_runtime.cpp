@@ -80,6 +80,16 @@ std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   // without them.
   check(a.AddSessionConfigEntry(options, "session.disable_prepacking", "1"));
 
+  if (heapTrimmedWhenIdle()) {
+    // No arena: the heap already keeps freed blocks for the next run (fast back-to-back texts), and
+    // can give them back on its own once the runs pause, which an arena can only do inside a run.
+    check(a.DisableCpuMemArena(options));
+    keepFreedBlocksForReuse();
+    runtime->idleTrim = std::make_unique<IdleHeapTrim>(kIdleBeforeTrim);
+    appendDirectMl(options, loader);
+    return runtime;
+  }
+
   OrtRunOptions* runOptions = nullptr;
   check(a.CreateRunOptions(&runOptions));
   runtime->runOptions.reset(runOptions);

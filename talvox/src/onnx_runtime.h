@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "heap_trim.h"
+
 namespace talvox::ort {
 
 // The function-table version asked of the runtime. The headers may be older than the library; the
@@ -73,14 +75,26 @@ extern const char* const kDirectMlModule;
 inline constexpr const char* kDirectMlAppender = "OrtSessionOptionsAppendExecutionProvider_DML";
 using DirectMlAppender = OrtStatus* (*)(OrtSessionOptions*, int deviceId);
 
+// Lets go of the runtime's own code and read-only data pages (those of its module's segments that are
+// never written), which a session's creation mostly needs only once: the system maps them again from
+// the runtime's file when they are next used. Nothing is done while a debugger is attached, whose
+// breakpoints live in copies of those pages.
+void releaseCodePages() noexcept;
+
 // The environment and the session options shared by every session. Sessions keep it alive, so it
 // is released only after the last of them, whatever order the callers let go in.
 struct Runtime {
   Ptr<OrtEnv> runtimeEnvironment;
   Ptr<OrtSessionOptions> sessionOptions;
-  // Every run's: the CPU arena gives back what the run took once it ends.
+  // Where the heap is trimmed when idle: the runs allocate from the C heap, which keeps what they
+  // free for the next one and gives it back once they pause. Null elsewhere.
+  std::unique_ptr<IdleHeapTrim> idleTrim;
+  // Elsewhere, for a text's last run: the CPU arena gives back what the text took once it ends.
   Ptr<OrtRunOptions> runOptions;
 };
+
+// How long the runs must pause before the heap is given back.
+inline constexpr std::chrono::milliseconds kIdleBeforeTrim{1000};
 
 // Creates the environment and the options (one thread, sequential, every graph optimisation; a model
 // in the runtime's own format is used in place, weights included) and tries the DirectML provider,

@@ -78,8 +78,8 @@ bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept {
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder models)
-    : providerLoader_(std::move(providerLoader)), models_(models) {}
+SynthesisEngine::SynthesisEngine(ort::ProviderLoader providerLoader, ModelFinder models, ModelPages pages)
+    : providerLoader_(std::move(providerLoader)), models_(models), pages_(pages) {}
 
 SynthesisEngine::~SynthesisEngine() {
   shutdown();
@@ -92,7 +92,6 @@ bool SynthesisEngine::ensureRuntimeLocked() {
   } catch (const ort::RuntimeError&) {
     return false;
   }
-  returnLargeBlocksWhenFreed();
   return true;
 }
 
@@ -106,6 +105,8 @@ std::uint64_t SynthesisEngine::addModelLocked(std::shared_ptr<VoiceModel> model,
     ort::check(api.CreateSessionFromArray(runtime_->runtimeEnvironment.get(), modelBytes.data(),
                                           modelBytes.size(), runtime_->sessionOptions.get(), &session));
     model->session.reset(session);
+    // Most of the code that created the session is not needed again; what the runs use comes back.
+    ort::releaseCodePages();
 
     OrtAllocator* allocator = nullptr;
     ort::check(api.GetAllocatorWithDefaultOptions(&allocator));
@@ -142,7 +143,12 @@ std::uint64_t SynthesisEngine::LoadVoiceModel(int resourceId, std::int32_t sampl
   std::lock_guard lock(sessionLock);
   if (!ensureRuntimeLocked() || models_ == nullptr) return 0;
   auto model = newModel(sampleRate, std::move(ownIds));
-  return addModelLocked(std::move(model), models_(resourceId & 0xFFFF));
+  const std::span<const std::uint8_t> bytes = models_(resourceId & 0xFFFF);
+  const std::uint64_t handle = addModelLocked(std::move(model), bytes);
+  // Loading read every page of the model, the graph's as well as the weights'; only the weights are
+  // read again, as the runs need them.
+  if (handle != 0 && pages_ == ModelPages::image) dropImagePages(bytes);
+  return handle;
 }
 
 std::uint64_t SynthesisEngine::loadVoiceModelFromBytes(std::span<const std::uint8_t> modelBytes,
@@ -259,10 +265,15 @@ int SynthesisEngine::RunVoiceModel(const VoiceModel& model, std::span<const std:
     std::lock_guard lock(sessionLock);
     std::vector<OrtValue*> rawOutputs(outputNames.size(), nullptr);
     const std::size_t inputCount = model.takesSpeakerId ? inputValues.size() : inputValues.size() - 1;
-    // What a run takes is given back when it ends (the run options shrink the arena; the C heap
-    // then returns the freed pages): otherwise each voice would keep its longest phrase's worth.
-    // Kept, the buffers serve the next run without being mapped and faulted in afresh.
-    const bool giveBack = afterRun == RunMemory::giveBack;
+    // Where the heap is trimmed when idle, the run only holds the trim off; the countdown starts once
+    // its outputs are freed. Elsewhere what a text takes is given back by its last run (the run
+    // options shrink the arena; the C heap then returns the freed pages): otherwise each voice would
+    // keep its longest phrase's worth. Kept, the buffers serve the next run without being mapped and
+    // faulted in afresh.
+    IdleHeapTrim* idle = model.runtime->idleTrim.get();
+    std::optional<IdleHeapTrim::Busy> busy;
+    if (idle != nullptr) busy.emplace(*idle);
+    const bool giveBack = idle == nullptr && afterRun == RunMemory::giveBack;
     std::optional<TrimHeapOnExit> trim;
     if (giveBack) trim.emplace();
     OrtStatus* status =

@@ -54,7 +54,9 @@ using SampleConsumer =
     std::function<int(std::span<const float> samples, std::span<const std::int64_t> shape)>;
 
 // What becomes of the buffers a run took once it ends: given back to the system, or kept for a run
-// that follows at once (the next phrase of the same text), which then finds them ready.
+// that follows at once (the next phrase of the same text), which then finds them ready. Where the
+// heap is trimmed when idle (heapTrimmedWhenIdle), both keep them and the trim gives them back once
+// the runs pause.
 enum class RunMemory { giveBack, keep };
 
 // Whether `bytes` are a model in the runtime's own format (the form the library builds in), which the
@@ -65,13 +67,18 @@ bool isRuntimeFormat(std::span<const std::uint8_t> bytes) noexcept;
 // the life of the process): empty bytes for an unknown id.
 using ModelFinder = std::span<const std::uint8_t> (*)(int resourceId) noexcept;
 
+// Where a finder's bytes lie: anywhere (a test's copies in the heap), or in read-only pages of the
+// program's image, which the system reads again from the file when they are touched after being let
+// go. Only the latter may be let go.
+enum class ModelPages { anywhere, image };
+
 // The loaded models and the runtime objects they share, guarded by one lock. The library keeps one
 // for the process, with its built-in voices; tests make their own, with the stand-in graphs.
 class SynthesisEngine {
  public:
   // Without a finder, LoadVoiceModel knows no resource id.
   explicit SynthesisEngine(ort::ProviderLoader providerLoader = ort::systemProviderLoader(),
-                           ModelFinder models = nullptr);
+                           ModelFinder models = nullptr, ModelPages pages = ModelPages::anywhere);
   ~SynthesisEngine();
   SynthesisEngine(const SynthesisEngine&) = delete;
   SynthesisEngine& operator=(const SynthesisEngine&) = delete;
@@ -116,6 +123,7 @@ class SynthesisEngine {
 
   ort::ProviderLoader providerLoader_;
   ModelFinder models_;
+  ModelPages pages_;
   std::mutex sessionLock;
   std::shared_ptr<ort::Runtime> runtime_;  // runtimeEnvironment and sessionOptions
   std::unordered_map<std::uint64_t, std::shared_ptr<VoiceModel>> modelRegistry;

@@ -34,22 +34,22 @@ constexpr Phraseology kPhraseology[] = {
     {"Descend to flight level 080.", "Descend to flight level zero eight zero.",
      "Descend to flight level zero eight zero."},
     {"Descend and maintain 5000.", "Descend and maintain five thousand.",
-     "Descend and maintain fife thousand."},
+     "Descend and maintain fife tousand."},
     {"Climb to 12,500 ft.", "Climb to one two thousand five hundred feet.",
-     "Climb to one two thousand fife hundred feet."},
+     "Climb to one two tousand fife hundred feet."},
     {"Maintain 2400 until established on the localizer.",
      "Maintain two thousand four hundred until established on the localizer.",
-     "Maintain two thousand fower hundred until established on the localizer."},
+     "Maintain two tousand fower hundred until established on the localizer."},
     {"Cross CAMRN at or above 11000.", "Cross CAMRN at or above one one thousand.",
-     "Cross CAMRN at or above one one thousand."},
+     "Cross CAMRN at or above one one tousand."},
     {"Proceed direct to the VOR, cross at 3000.", "Proceed direct to the V O R, cross at three thousand.",
-     "Proceed direct to the V O R, cross at tree thousand."},
+     "Proceed direct to the V O R, cross at tree tousand."},
     {"Expect 10000 10 minutes after departure.", "Expect one zero thousand one zero minutes after departure.",
-     "Expect one zero thousand one zero minutes after departure."},
+     "Expect one zero tousand one zero minutes after departure."},
     {"Readback correct, maintain 9000.", "Readback correct, maintain niner thousand.",
-     "Readback correct, maintain niner thousand."},
+     "Readback correct, maintain niner tousand."},
     {"Descend to 2500 feet.", "Descend to two thousand five hundred feet.",
-     "Descend to two thousand fife hundred feet."},
+     "Descend to two tousand fife hundred feet."},
     {"Contact departure 124.85.", "Contact departure one two four point eight five.",
      "Contact departure one two fower decimal eight fife."},
     {"Monitor tower 118.300.", "Monitor tower one one eight point three.",
@@ -64,7 +64,7 @@ constexpr Phraseology kPhraseology[] = {
     {"Altimeter 29.92.", "Altimeter two niner niner two.", "Altimeter two niner niner two."},
     {"Descend to altitude 3000 ft, QNH 1013.",
      "Descend to altitude three thousand feet, Q N H one zero one three.",
-     "Descend to altitude tree thousand feet, Q N H one zero one tree."},
+     "Descend to altitude tree tousand feet, Q N H one zero one tree."},
     {"Information Bravo is current, QNH 1009.", "Information Bravo is current, Q N H one zero zero niner.",
      "Information Bravo is current, Q N H one zero zero niner."},
     {"Wind calm, QFE 998.", "Wind calm, Q F E niner niner eight.", "Wind calm, Q F E niner niner eight."},
@@ -96,17 +96,17 @@ constexpr Phraseology kPhraseology[] = {
      "Cleared I L S approach runway zero fower right, report established."},
     {"Fly heading 250, climb to 6000 ft, squawk 2316.",
      "Fly heading two five zero, climb to six thousand feet, squawk two three one six.",
-     "Fly heading two fife zero, climb to six thousand feet, squawk two tree one six."},
+     "Fly heading two fife zero, climb to six tousand feet, squawk two tree one six."},
     {"Traffic 2 o'clock, 5 miles, opposite direction, 1000 ft above.",
      "Traffic two o'clock, five miles, opposite direction, one thousand feet above.",
-     "Traffic two o'clock, fife miles, opposite direction, one thousand feet above."},
+     "Traffic two o'clock, fife miles, opposite direction, one tousand feet above."},
     {"Report passing FL100.", "Report passing flight level one zero zero.",
      "Report passing flight level one zero zero."},
     {"VFR flight approved, the DME is out of service, see NOTAM.",
      "V F R flight approved, the D M E is out of service, see NOTAM.",
      "V F R flight approved, the D M E is out of service, see NOTAM."},
     {"Climb via SID, except maintain 7000.", "Climb via SID, except maintain seven thousand.",
-     "Climb via SID, except maintain seven thousand."},
+     "Climb via SID, except maintain seven tousand."},
     {"Descend via the STAR, NDB approach in use, ATC clears you IFR.",
      "Descend via the STAR, N D B approach in use, A T C clears you I F R.",
      "Descend via the STAR, N D B approach in use, A T C clears you I F R."},
@@ -117,15 +117,15 @@ constexpr Phraseology kPhraseology[] = {
      "november one two three alfa bravo, runway zero niner right, climb to one two thousand five hundred "
      "feet, "
      "contact departure one two four point eight five.",
-     "november one two tree alfa bravo, runway zero niner right, climb to one two thousand fife hundred "
+     "november one two tree alfa bravo, runway zero niner right, climb to one two tousand fife hundred "
      "feet, "
      "contact departure one two fower decimal eight fife."},
-    {"Climb to 6 000 feet.", "Climb to six thousand feet.", "Climb to six thousand feet."},
+    {"Climb to 6 000 feet.", "Climb to six thousand feet.", "Climb to six tousand feet."},
     {"Descend to altitude 2 500 feet, QNH 1013.",
      "Descend to altitude two thousand five hundred feet, Q N H one zero one three.",
-     "Descend to altitude two thousand fife hundred feet, Q N H one zero one tree."},
+     "Descend to altitude two tousand fife hundred feet, Q N H one zero one tree."},
     {"Maintain 10 000 until 5 DME.", "Maintain one zero thousand until five D M E.",
-     "Maintain one zero thousand until fife D M E."},
+     "Maintain one zero tousand until fife D M E."},
     {"N5023Q, climb 500 ft.", "november five zero two three quebec, climb five hundred feet.",
      "november fife zero two tree quebec, climb fife hundred feet."},
 };
@@ -255,11 +255,13 @@ TEST(SpeakableAtcText, EveryWordTheRulesSayIsInBothBuiltInLexicons) {
     return list;
   }();
 
-  // The radio's own forms sound as the manuals spell them out: TREE, FOW-er, FIFE, NIN-er, "are nav".
+  // The radio's own forms sound as the manuals spell them out: TREE, FIFE, NIN-er, TOU-SAND, "are
+  // nav"; "fower" is "four" with its second syllable, which a listener takes for 4 where FOW-er was
+  // heard "Fowler".
   const struct {
     std::string_view word, start;
-  } radioForms[] = {
-      {"tree", "tɹˈiː"}, {"fower", "fˈaʊ"}, {"fife", "fˈaɪf"}, {"niner", "nˈaɪn"}, {"r-nav", "ɑː"}};
+  } radioForms[] = {{"tree", "tɹˈiː"},  {"fower", "fˈɔːə"},   {"fife", "fˈaɪf"},
+                    {"niner", "nˈaɪn"}, {"tousand", "tˈaʊz"}, {"r-nav", "ɑː"}};
   for (const auto& [word, start] : radioForms) {
     for (const Phonemizer* lexicon : {&american, &british}) {
       const auto ipa = lexicon->lexicon().find(word);

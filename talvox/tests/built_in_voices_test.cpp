@@ -11,10 +11,17 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "built_in_voices.h"
 #include "debug_log.h"
@@ -128,7 +135,7 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
   const BuiltInVoice v = GetParam();
   const nlohmann::json config = configOf(v.config);
   const bool multiSpeaker = config.at("num_speakers") > 1;
-  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), findVoiceModelResource, ModelPages::image);
   const std::uint64_t handle = engine.LoadVoiceModel(v.model, 22050);
   ASSERT_NE(handle, 0U);
   const auto model = engine.findModel(handle);
@@ -181,6 +188,56 @@ TEST_P(BuiltInVoices, LoadsDeclaresItsInputsAndSpeaksASentence) {
   EXPECT_GT(rms(readWav(defaults).samples()), 0.02);
   fs::remove_all(dir);
 }
+
+#if defined(__linux__)
+// How many of the whole pages of `bytes` this process has mapped (the present bit of each page's entry in
+// /proc/self/pagemap), and how many whole pages there are.
+std::pair<std::size_t, std::size_t> mappedPages(std::span<const std::uint8_t> bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page;
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) / page;
+  const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {0, 0};
+  std::vector<std::uint64_t> entries(last > first ? last - first : 0);
+  const auto wanted = static_cast<ssize_t>(entries.size() * sizeof(std::uint64_t));
+  const ssize_t got = pread(fd, entries.data(), static_cast<std::size_t>(wanted),
+                            static_cast<off_t>(first * sizeof(std::uint64_t)));
+  close(fd);
+  if (got != wanted) return {0, 0};
+  const auto mapped = static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](std::uint64_t e) { return (e >> 63) != 0; }));
+  return {mapped, entries.size()};
+}
+
+// Loading reads pages of a built-in model that only the runs need again, if at all: the engine lets
+// them go after the load (the system maps them back from the file as a run reads them), and the voice
+// speaks as it did before.
+TEST_P(BuiltInVoices, LetsGoOfItsPagesOnceLoadedAndSpeaksAsBefore) {
+  const BuiltInVoice v = GetParam();
+  const auto bytes = findVoiceModelResource(v.model);
+  SynthesisEngine kept(noProvider(), findVoiceModelResource);
+  const auto keptModel = kept.findModel(kept.LoadVoiceModel(v.model, 22050));
+  ASSERT_NE(keptModel, nullptr);
+  const auto [keptPages, pages] = mappedPages(bytes);
+  ASSERT_GT(pages, 0U) << "the page map is readable";
+  EXPECT_GT(keptPages, 0U) << "a load reads the model";
+
+  SynthesisEngine engine(noProvider(), findVoiceModelResource, ModelPages::image);
+  const auto model = engine.findModel(engine.LoadVoiceModel(v.model, 22050));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(mappedPages(bytes).first, 0U);
+
+  const std::vector<std::int64_t> ids = {1, 0, 20, 0, 59, 0, 27, 0, 102, 0, 17, 0, 2};
+  const Scales noNoise{0.0F, 1.0F, 0.0F};
+  const RunResult spoken = engine.RunVoiceModel(*model, ids, 0, noNoise);
+  const RunResult before = kept.RunVoiceModel(*keptModel, ids, 0, noNoise);
+  ASSERT_EQ(spoken.code, 0);
+  ASSERT_EQ(before.code, 0);
+  EXPECT_FALSE(spoken.samples.empty());
+  EXPECT_TRUE(spoken.samples == before.samples);
+  EXPECT_GT(mappedPages(bytes).first, 0U) << "the run read them back";
+}
+#endif
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -16,8 +16,9 @@ TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "talvox_make_lexicon"
 SUPPLEMENT = """# a fixture
 JetBlue\t# JBU JetBlue Airways
 Sun Country\t# SCX Sun Country Airlines
+fower\t[[fˈɔːə]]
+wun\twon
 sid
-thousand\t[[θˈaʊzɐnd]]
 @ to
 @ of the
 @ one
@@ -49,7 +50,7 @@ class MakeLexicon(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = Path(self.dir.name)
-        (self.root / "words").write_text("Hello\nhellier\ngeothermal\nsun\ngnu\nsid\nto\nthousand\n")
+        (self.root / "words").write_text("Hello\nhellier\ngeothermal\nsun\ngnu\nsid\nto\n")
         (self.root / "supplement").write_text(SUPPLEMENT, encoding="utf-8")
 
     def tearDown(self):
@@ -73,8 +74,9 @@ class MakeLexicon(unittest.TestCase):
         # Each as the voices' own runtime reads it.
         for word, ipa in [("hello", "həlˈəʊ"), ("hellier", "hˈɛliʲə"), ("geothermal", "dʒˌiːʲəʊθˈɜːməl"),
                           ("jetblue", "dʒˈɛtbluː"), ("country", "kˈʌntɹi"),
-                          ("thousand", "θˈaʊzɐnd"),  # the supplement's reading in the notation, as written
-                          ("to|c", "tə"), ("to|v", "tʊ"), ("of the|c", "ɒvðə"), ("one|e", "wˌɒn")]:
+                          ("to|c", "tə"), ("to|v", "tʊ"), ("of the|c", "ɒvðə"), ("one|e", "wˌɒn"),
+                          # Read as spelt otherwise, and given as it is between double brackets.
+                          ("wun", "wˈʌn"), ("fower", "fˈɔːə")]:
             self.assertEqual(lexicon.get(word), ipa, word)
         # Read alone as in the clause: nothing kept for it.
         self.assertNotIn("to|e", lexicon)

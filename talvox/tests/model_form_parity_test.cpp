@@ -44,8 +44,10 @@ std::vector<std::int64_t> phraseIds(std::size_t sounds) {
   return ids;
 }
 
+// The built-in models' pages are let go after each load, as in the library: the runs read the weights
+// again from the file.
 TEST(ModelForm, BuiltInVoicesSoundLikeTheirOnnxFiles) {
-  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), findVoiceModelResource, ModelPages::image);
   const Scales noiseOff{0.0F, 1.0F, 0.0F};
   for (const BuiltInVoice& voice : kBuiltInVoices) {
     SCOPED_TRACE(voice.model);
@@ -74,7 +76,7 @@ TEST(ModelForm, BuiltInVoicesSoundLikeTheirOnnxFiles) {
 // samples must be those of runs that each start from a given-back arena, whatever shapes came before
 // (a long phrase leaves larger, stale buffers behind for a short one).
 TEST(ModelForm, KeptBuffersGiveTheSameSamplesAsFreshOnes) {
-  SynthesisEngine engine(noProvider(), findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), findVoiceModelResource, ModelPages::image);
   const Scales noiseOff{0.0F, 1.0F, 0.0F};
   for (const BuiltInVoice& voice : kBuiltInVoices) {
     SCOPED_TRACE(voice.model);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "debug_log.h"
 #include "file_read.h"
+#include "heap_trim.h"
 #include "support/stand_in_voices.h"
 
 namespace talvox {
@@ -381,6 +384,54 @@ TEST(VoiceModel, ConcurrentLoadsRunsAndUnloads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
   EXPECT_EQ(engine.loadedModelCount(), 1U);
+}
+
+}  // namespace
+}  // namespace talvox
+
+namespace talvox {
+namespace {
+
+// Polls for up to five seconds: the trim runs on its own thread.
+bool trimmedWithin(const std::atomic<int>& trims, int expected) {
+  for (int i = 0; i < 500 && trims.load() < expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return trims.load() == expected;
+}
+
+TEST(IdleHeapTrim, TrimsOnceAfterTheRunsPauseAndNeverDuringOne) {
+  std::atomic<int> trims{0};
+  const std::chrono::milliseconds idle(20);
+  IdleHeapTrim trim(idle, [&] { ++trims; });
+  std::this_thread::sleep_for(idle * 5);
+  EXPECT_EQ(trims.load(), 0) << "nothing ran yet";
+  {
+    const IdleHeapTrim::Busy run(trim);
+    std::this_thread::sleep_for(idle * 5);
+    EXPECT_EQ(trims.load(), 0) << "trimmed while a run was held";
+    {
+      const IdleHeapTrim::Busy other(trim);  // a second caller's run, ending first
+    }
+    std::this_thread::sleep_for(idle * 5);
+    EXPECT_EQ(trims.load(), 0) << "trimmed while the first run was still held";
+  }
+  EXPECT_TRUE(trimmedWithin(trims, 1));
+  std::this_thread::sleep_for(idle * 5);
+  EXPECT_EQ(trims.load(), 1) << "trimmed again without a run between";
+  { const IdleHeapTrim::Busy again(trim); }
+  EXPECT_TRUE(trimmedWithin(trims, 2));
+}
+
+TEST(IdleHeapTrim, AStopWithATrimDueEndsAtOnceWithoutTrimming) {
+  std::atomic<int> trims{0};
+  const auto started = std::chrono::steady_clock::now();
+  {
+    IdleHeapTrim trim(std::chrono::hours(1), [&] { ++trims; });
+    const IdleHeapTrim::Busy run(trim);
+  }
+  EXPECT_EQ(trims.load(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sentence", required=True)
     parser.add_argument("--text", required=True)
+    parser.add_argument("--each", default="[]", help="a JSON list of texts, spoken one call each")
     parser.add_argument("models", nargs="+")
     args = parser.parse_args()
 
@@ -82,9 +83,16 @@ def main():
             start = time.perf_counter()
             audio = speak(voice, args.text)
             runs.append(time.perf_counter() - start)
+        each = []
+        for _ in range(args.runs):
+            start = time.perf_counter()
+            for one in json.loads(args.each):
+                speak(voice, one)
+            each.append(time.perf_counter() - start)
         del voice
         result["voices"].append({"model_file": str(model), "load_s": statistics.median(loads),
-                                 "synthesis_s": statistics.median(runs), "audio_s": audio})
+                                 "synthesis_s": statistics.median(runs), "audio_s": audio,
+                                 "each_s": statistics.median(each)})
     json.dump(result, sys.stdout)
     sys.stdout.write("\n")
 

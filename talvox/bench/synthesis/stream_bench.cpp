@@ -71,7 +71,7 @@ bool usePhonemizerOf(const BuiltInVoice& v) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   talvox::SynthesisEngine engine({[](const char*) -> void* { return nullptr; }, nullptr},
-                                 talvox::findVoiceModelResource);
+                                 talvox::findVoiceModelResource, talvox::ModelPages::image);
   talvox::LibraryPhonemes phonemes;
   const talvox::RadioSettings radio;
   std::printf(

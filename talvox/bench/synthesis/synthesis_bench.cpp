@@ -31,11 +31,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "built_in_voices.h"
+#include "onnx_runtime.h"
 #include "phonemizer.h"
 #include "resources.h"
 #include "synthesis.h"
@@ -92,7 +94,7 @@ double seconds(Clock::duration d) {
 
 void BM_LoadVoiceModel(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   engine.unloadModel(engine.LoadVoiceModel(id, 22050));  // the runtime setup is paid once per process
   for (auto _ : state) {
     const std::uint64_t handle = engine.LoadVoiceModel(id, 22050);
@@ -112,7 +114,7 @@ void BM_TextToFileParts(benchmark::State& state) {
     return;
   }
   const talvox::Scales scales = scalesFor(voice);
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   auto model = engine.findModel(engine.LoadVoiceModel(voice.model, 22050));
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench_parts.wav").string();
   double phonemize = 0;
@@ -179,7 +181,7 @@ void BM_TextToFile(benchmark::State& state) {
   }
   BenchPhonemes source(*phonemizer);
   const talvox::Scales scales = scalesFor(voice);
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   const std::uint64_t handle = engine.LoadVoiceModel(voice.model, 22050);
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench.wav").string();
   double audio = 0;
@@ -233,6 +235,8 @@ struct VoiceFigures {
   double loadSeconds = 0;
   double synthesisSeconds = 0;
   double audioSeconds = 0;
+  // The same clearances, one call each, as a client speaks its replies.
+  double eachSeconds = 0;
 };
 
 struct Sitting {
@@ -334,7 +338,7 @@ int memoryProbe() {
   };
   nlohmann::json figures;
   figures["before"] = now();
-  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+  SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
   std::vector<std::uint64_t> handles;
   for (const Voice& v : kBuiltInVoices) handles.push_back(engine.LoadVoiceModel(v.model, 22050));
   figures["loaded"] = now();
@@ -353,12 +357,17 @@ int memoryProbe() {
       }
     }
   }
+  figures["at_once"] = now();
+  // What the runs took goes back once they have paused (at once where the heap is not trimmed when
+  // idle): measured as a client sees it between two replies.
+  std::this_thread::sleep_for(talvox::ort::kIdleBeforeTrim + std::chrono::milliseconds(500));
   figures["after"] = now();
   std::printf("%s\n", figures.dump().c_str());
   return 0;
 }
 
-Sitting measureTalvox(const std::string& sentence, const std::string& text, int runs) {
+Sitting measureTalvox(const std::string& sentence, const std::vector<std::string>& texts, int runs) {
+  const std::string text = joined(texts);
   Sitting s;
   s.who = "Talvox";
   const std::string path = (std::filesystem::temp_directory_path() / "talvox_bench_sitting.wav").string();
@@ -382,9 +391,10 @@ Sitting measureTalvox(const std::string& sentence, const std::string& text, int 
       s.rssAfterSentence = j.at("after").at(0);
       s.rssDetail = printed(
           "anonymous + file-backed: before loading %.0f + %.0f, loaded %.0f + %.0f, after a sentence each "
-          "%.0f + %.0f",
+          "%.0f + %.0f once idle (%.0f in all right after the last run)",
           j["before"][1].get<double>(), j["before"][2].get<double>(), j["loaded"][1].get<double>(),
-          j["loaded"][2].get<double>(), j["after"][1].get<double>(), j["after"][2].get<double>());
+          j["loaded"][2].get<double>(), j["after"][1].get<double>(), j["after"][2].get<double>(),
+          j["at_once"][0].get<double>());
     } else {
       std::printf("the memory probe failed\n");
     }
@@ -395,7 +405,7 @@ Sitting measureTalvox(const std::string& sentence, const std::string& text, int 
     const Voice& v = kBuiltInVoices[i];
     VoiceFigures f;
     f.model = v.model;
-    SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource);
+    SynthesisEngine engine(noProvider(), talvox::findVoiceModelResource, talvox::ModelPages::image);
     engine.unloadModel(engine.LoadVoiceModel(v.model, 22050));  // the runtime setup, paid once a process
     std::vector<double> loads;
     for (int r = 0; r < runs; ++r) {
@@ -419,6 +429,15 @@ Sitting measureTalvox(const std::string& sentence, const std::string& text, int 
     }
     f.synthesisSeconds = median(times);
     f.audioSeconds = wavSeconds(path);
+    std::vector<double> each;
+    for (int r = 0; r < runs; ++r) {
+      const auto start = Clock::now();
+      for (const std::string& one : texts) {
+        talvox::SynthesizeText(engine, source, {handle, one.c_str(), 0, scales}, path.c_str());
+      }
+      each.push_back(seconds(Clock::now() - start));
+    }
+    f.eachSeconds = median(each);
     s.voices.push_back(f);
   }
   std::filesystem::remove(path);
@@ -428,11 +447,13 @@ Sitting measureTalvox(const std::string& sentence, const std::string& text, int 
 // Runs the runtime's side in a process of its own (no shell: the interpreter and the files are
 // passed as they are) and reads its one JSON line.
 std::optional<Sitting> measureRuntime(const std::string& python, const std::string& sentence,
-                                      const std::string& text, int runs) {
+                                      const std::vector<std::string>& texts, int runs) {
   const std::map<int, std::string> files = modelFiles();
-  std::vector<std::string> args = {
-      python, TALVOX_BENCH_RUNTIME_SIDE, "--runs", std::to_string(runs), "--sentence", sentence, "--text",
-      text};
+  std::vector<std::string> args = {python,       TALVOX_BENCH_RUNTIME_SIDE,
+                                   "--runs",     std::to_string(runs),
+                                   "--sentence", sentence,
+                                   "--text",     joined(texts),
+                                   "--each",     nlohmann::json(texts).dump()};
   for (const Voice& v : kBuiltInVoices) {
     const auto it = files.find(v.model);
     if (it == files.end()) {
@@ -456,7 +477,7 @@ std::optional<Sitting> measureRuntime(const std::string& python, const std::stri
   std::size_t i = 0;
   for (const auto& v : j.at("voices")) {
     s.voices.push_back({kBuiltInVoices[i++].model, v.at("model_file"), v.at("load_s"), v.at("synthesis_s"),
-                        v.at("audio_s")});
+                        v.at("audio_s"), v.at("each_s")});
   }
   return s;
 }
@@ -504,6 +525,8 @@ void printSitting(const Sitting& t, const std::optional<Sitting>& r, std::size_t
                   printed("%.3f", t.voices[i].synthesisSeconds / t.voices[i].audioSeconds).c_str(),
                   printed("%.3f", r->voices[i].synthesisSeconds / r->voices[i].audioSeconds).c_str());
     }
+    row("  the same, one call per clearance", t.voices[i].eachSeconds,
+        their([&](const Sitting& s) { return s.voices.at(i).eachSeconds; }), " s");
   }
   std::uintmax_t modelBytes = 0;
   for (const Voice& v : kBuiltInVoices) modelBytes += talvox::findVoiceModelResource(v.model).size();
@@ -551,9 +574,9 @@ int main(int argc, char** argv) try {
     return 1;
   }
   // Talvox first, while this process is fresh; the runtime's side runs in a process of its own.
-  const Sitting talvox = measureTalvox(texts.front(), joined(texts), runs);
+  const Sitting talvox = measureTalvox(texts.front(), texts, runs);
   const std::optional<Sitting> runtime =
-      python.empty() ? std::nullopt : measureRuntime(python, texts.front(), joined(texts), runs);
+      python.empty() ? std::nullopt : measureRuntime(python, texts.front(), texts, runs);
   printSitting(talvox, runtime, texts.size(), runs);
 
   if (!sittingOnly) benchmark::RunSpecifiedBenchmarks();
