@@ -56,6 +56,39 @@ void check(OrtStatus* status) {
   throw RuntimeError(message != nullptr ? message : "inference runtime error", api().GetErrorCode(status));
 }
 
+namespace {
+
+// No arena: the heap already keeps freed blocks for the next run (fast back-to-back texts), and can
+// give them back on its own once the runs pause, which an arena can only do inside a run.
+void useHeapTrimmedWhenIdle(const OrtApi& a, OrtSessionOptions* options, Runtime& runtime) {
+  check(a.DisableCpuMemArena(options));
+  keepFreedBlocksForReuse();
+  runtime.idleTrim = std::make_unique<IdleHeapTrim>(kIdleBeforeTrim);
+}
+
+// One CPU arena for every session instead of one each: runs never overlap (they queue on one lock),
+// so what one voice's run leaves free serves the next voice's. It grows by what is asked, not by
+// doubling, so a sentence's buffers take no more than they need; a text's last run shrinks it.
+void shareOneShrinkingArena(const OrtApi& a, OrtEnv* env, OrtSessionOptions* options, Runtime& runtime) {
+  OrtRunOptions* runOptions = nullptr;
+  check(a.CreateRunOptions(&runOptions));
+  runtime.runOptions.reset(runOptions);
+  check(a.AddRunConfigEntry(runOptions, "memory.enable_memory_arena_shrinkage", "cpu:0"));
+
+  OrtArenaCfg* arena = nullptr;
+  const std::array<const char*, 2> arenaKeys = {"arena_extend_strategy", "initial_chunk_size_bytes"};
+  const std::array<std::size_t, 2> arenaValues = {1 /* kSameAsRequested */, std::size_t{64} * 1024};
+  check(a.CreateArenaCfgV2(arenaKeys.data(), arenaValues.data(), arenaKeys.size(), &arena));
+  const Ptr<OrtArenaCfg> arenaOwned(arena);
+  OrtMemoryInfo* cpu = nullptr;
+  check(a.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &cpu));
+  const Ptr<OrtMemoryInfo> cpuOwned(cpu);
+  check(a.CreateAndRegisterAllocator(env, cpu, arena));
+  check(a.AddSessionConfigEntry(options, "session.use_env_allocators", "1"));
+}
+
+}  // namespace
+
 std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   const OrtApi& a = api();
   auto runtime = std::make_shared<Runtime>();
@@ -81,34 +114,10 @@ std::shared_ptr<Runtime> createRuntime(const ProviderLoader& loader) {
   check(a.AddSessionConfigEntry(options, "session.disable_prepacking", "1"));
 
   if (heapTrimmedWhenIdle()) {
-    // No arena: the heap already keeps freed blocks for the next run (fast back-to-back texts), and
-    // can give them back on its own once the runs pause, which an arena can only do inside a run.
-    check(a.DisableCpuMemArena(options));
-    keepFreedBlocksForReuse();
-    runtime->idleTrim = std::make_unique<IdleHeapTrim>(kIdleBeforeTrim);
-    appendDirectMl(options, loader);
-    return runtime;
+    useHeapTrimmedWhenIdle(a, options, *runtime);
+  } else {
+    shareOneShrinkingArena(a, env, options, *runtime);
   }
-
-  OrtRunOptions* runOptions = nullptr;
-  check(a.CreateRunOptions(&runOptions));
-  runtime->runOptions.reset(runOptions);
-  check(a.AddRunConfigEntry(runOptions, "memory.enable_memory_arena_shrinkage", "cpu:0"));
-
-  // One CPU arena for every session instead of one each: runs never overlap (they queue on one
-  // lock), so what one voice's run leaves free serves the next voice's. It grows by what is asked,
-  // not by doubling, so a sentence's buffers take no more than they need.
-  OrtArenaCfg* arena = nullptr;
-  const std::array<const char*, 2> arenaKeys = {"arena_extend_strategy", "initial_chunk_size_bytes"};
-  const std::array<std::size_t, 2> arenaValues = {1 /* kSameAsRequested */, std::size_t{64} * 1024};
-  check(a.CreateArenaCfgV2(arenaKeys.data(), arenaValues.data(), arenaKeys.size(), &arena));
-  const Ptr<OrtArenaCfg> arenaOwned(arena);
-  OrtMemoryInfo* cpu = nullptr;
-  check(a.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &cpu));
-  const Ptr<OrtMemoryInfo> cpuOwned(cpu);
-  check(a.CreateAndRegisterAllocator(env, cpu, arena));
-  check(a.AddSessionConfigEntry(options, "session.use_env_allocators", "1"));
-
   appendDirectMl(options, loader);
   return runtime;
 }

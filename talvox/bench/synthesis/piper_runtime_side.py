@@ -56,6 +56,7 @@ def main():
     parser.add_argument("--each", default="[]", help="a JSON list of texts, spoken one call each")
     parser.add_argument("models", nargs="+")
     args = parser.parse_args()
+    each_text = json.loads(args.each)
 
     result = {"runtime": f"piper-tts with onnxruntime {onnxruntime.__version__}", "voices": []}
     # Memory first, in a process that has done nothing else yet.
@@ -86,7 +87,7 @@ def main():
         each = []
         for _ in range(args.runs):
             start = time.perf_counter()
-            for one in json.loads(args.each):
+            for one in each_text:
                 speak(voice, one)
             each.append(time.perf_counter() - start)
         del voice

@@ -433,7 +433,9 @@ Sitting measureTalvox(const std::string& sentence, const std::vector<std::string
     for (int r = 0; r < runs; ++r) {
       const auto start = Clock::now();
       for (const std::string& one : texts) {
-        talvox::SynthesizeText(engine, source, {handle, one.c_str(), 0, scales}, path.c_str());
+        const int code =
+            talvox::SynthesizeText(engine, source, {handle, one.c_str(), 0, scales}, path.c_str());
+        if (code != 0) std::printf("voice %d: a clearance failed with %d\n", v.model, code);
       }
       each.push_back(seconds(Clock::now() - start));
     }
