@@ -15,7 +15,7 @@ constexpr double kThresholdDb = -30.0;
 constexpr double kAttackSeconds = 0.002;
 constexpr double kReleaseSeconds = 0.080;
 constexpr double kSquelchRms = 0.15;
-constexpr double kSquelchFadeSeconds = 0.003;
+constexpr double kSquelchFadeSeconds = 0.010;
 constexpr std::uint64_t kGainStep = 16;
 
 struct Analog {
@@ -89,6 +89,11 @@ RadioChannel::RadioChannel(const RadioSettings& settings, std::int32_t sampleRat
     bilinear(Analog{0.0, 0.0, m, 1.0, -2.0 * p.re * highEdge, m}, k, band_[kHighPassSections + i]);
   }
 
+  // The transmitter band-limits the voice before its compressor and clipper, as a real one does, so
+  // that they act on what is sent. A high voice's fundamental lies below the band, around 200 Hz,
+  // and can hold half its energy: left in, it set the gain and drove the clip, and the channel then
+  // threw it away, leaving the consonants lower above the hiss and mixed with its products.
+  speechFilter_ = band_;
   attack_ = 1.0 - std::exp(-1.0 / (kAttackSeconds * fs));
   release_ = 1.0 - std::exp(-1.0 / (kReleaseSeconds * fs));
   ratio_ = 1.0 + 7.0 * settings.compression;
@@ -117,8 +122,8 @@ double RadioChannel::noise() noexcept {
   return (sum - kMean) * kScale;
 }
 
-float RadioChannel::receive(double transmitted) noexcept {
-  double y = transmitted + hissGain_ * noise();
+float RadioChannel::receive(double transmitted, double hiss) noexcept {
+  double y = transmitted + hiss * noise();
   for (Biquad& section : band_) y = section.run(y);
   return static_cast<float>(std::clamp(y, -1.0, 1.0));
 }
@@ -129,7 +134,12 @@ void RadioChannel::process(std::span<float> samples) {
   const double slope = 1.0 - 1.0 / ratio_;
   const double driveNorm = softClip(drive_);
   for (float& sample : samples) {
+    if (tailLeft_ > 0) {
+      sample = squelchSample();
+      continue;
+    }
     double x = std::isfinite(sample) ? std::clamp<double>(sample, -1.0, 1.0) : 1.0;
+    for (Biquad& section : speechFilter_) x = section.run(x);
     const double level = std::fabs(x);
     envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
     // The gain follows the envelope in steps far shorter than the attack, at a fraction of the cost
@@ -139,22 +149,27 @@ void RadioChannel::process(std::span<float> samples) {
     }
     x *= gain_;
     if (settings_.distortion > 0.0F) x = softClip(drive_ * x) / driveNorm;
-    sample = receive(x);
+    sample = receive(x, hissGain_);
   }
 }
 
 std::vector<float> RadioChannel::squelchTail() {
   const auto count =
       static_cast<std::size_t>(static_cast<std::int64_t>(settings_.squelchTailMs) * sampleRate_ / 1000);
-  std::vector<float> tail(count);
-  const double burst = kSquelchRms * bandScale_;
+  tailLeft_ = count;
+  return std::vector<float>(count, 0.0F);
+}
+
+// Nothing is transmitted any more: the receiver hears its own noise, band-limited like the hiss. The
+// squelch fades it out after the band, so the end leaves no step for the spectrum to spread from.
+float RadioChannel::squelchSample() noexcept {
+  const std::size_t left = tailLeft_--;
+  const double received = receive(0.0, kSquelchRms * bandScale_);
   const auto fade = static_cast<std::size_t>(kSquelchFadeSeconds * sampleRate_);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t left = count - i;
-    const double envelope = left < fade ? static_cast<double>(left) / static_cast<double>(fade) : 1.0;
-    tail[i] = receive(burst * envelope * noise());
-  }
-  return tail;
+  if (left >= fade) return static_cast<float>(received);
+  const double shape =
+      0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(left) / static_cast<double>(fade));
+  return static_cast<float>(received * shape);
 }
 
 }  // namespace talvox

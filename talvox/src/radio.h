@@ -32,7 +32,9 @@ class RadioChannel {
 
   // Turns clean samples into received ones, in place.
   void process(std::span<float> samples);
-  // The noise burst of the squelch closing, to follow the last block; empty when the tail is 0 ms.
+  // The squelch tail, to go through process() after the last block like any other: silence of the
+  // tail's length, which process() turns into the receiver's noise burst between the carrier dropping
+  // and the squelch closing. Empty when the tail is 0 ms.
   std::vector<float> squelchTail();
 
  private:
@@ -50,11 +52,14 @@ class RadioChannel {
   static constexpr std::size_t kLowPassSections = 7;
 
   double noise() noexcept;
-  float receive(double transmitted) noexcept;
+  float receive(double transmitted, double hiss) noexcept;
+  float squelchSample() noexcept;
 
   RadioSettings settings_;
   std::int32_t sampleRate_;
-  std::array<Biquad, kHighPassSections + kLowPassSections> band_{};
+  using Band = std::array<Biquad, kHighPassSections + kLowPassSections>;
+  Band speechFilter_{};  // the transmitter's, before its compressor
+  Band band_{};          // the receiver's, last
   double envelope_ = 0.0;
   double gain_ = 1.0;
   std::uint64_t gainAge_ = 0;
@@ -65,6 +70,7 @@ class RadioChannel {
   double drive_ = 0.0;
   double bandScale_ = 1.0;  // white noise of this RMS before the band is RMS 1 after it
   double hissGain_ = 0.0;
+  std::size_t tailLeft_ = 0;  // samples of the burst still to come
   std::uint64_t rng_;
 };
 

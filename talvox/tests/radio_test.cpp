@@ -33,13 +33,20 @@ std::vector<float> wideband(std::size_t count) {
   return s;
 }
 
+// What the channel gives for `samples` and then its squelch tail, each processed `block` samples at a
+// time (0: in one piece); the tail goes through the channel like the rest, as the library sends it.
 std::vector<float> received(std::vector<float> samples, const RadioSettings& settings,
                             std::size_t block = 0) {
   RadioChannel channel(settings, kRate);
-  if (block == 0) block = samples.size();
-  for (std::size_t at = 0; at < samples.size(); at += block) {
-    channel.process(std::span(samples).subspan(at, std::min(block, samples.size() - at)));
-  }
+  auto run = [&](std::span<float> s) {
+    const std::size_t step = block == 0 ? s.size() : block;
+    for (std::size_t at = 0; at < s.size(); at += step)
+      channel.process(s.subspan(at, std::min(step, s.size() - at)));
+  };
+  run(samples);
+  std::vector<float> tail = channel.squelchTail();
+  run(tail);
+  samples.insert(samples.end(), tail.begin(), tail.end());
   return samples;
 }
 
@@ -75,9 +82,10 @@ TEST(Radio, SameSeedSameSamplesWhateverTheBlocks) {
   settings.seed = 100;
   EXPECT_NE(received(clean, settings), whole) << "the hiss follows the seed";
   settings.noiseLevel = 0.0F;
+  settings.squelchTailMs = 0;
   const std::vector<float> quiet = received(clean, settings);
   settings.seed = 5;
-  EXPECT_EQ(received(clean, settings), quiet) << "without hiss the seed changes nothing";
+  EXPECT_EQ(received(clean, settings), quiet) << "without hiss or tail the seed changes nothing";
 }
 
 TEST(Radio, SilenceCarriesTheHissAndTheTailIsALouderBurst) {
@@ -90,12 +98,21 @@ TEST(Radio, SilenceCarriesTheHissAndTheTailIsALouderBurst) {
   hiss = std::sqrt(hiss / (kRate / 2.0));
   EXPECT_NEAR(hiss, settings.noiseLevel, settings.noiseLevel * 0.3) << "the hiss is heard at its level";
 
-  const std::vector<float> tail = channel.squelchTail();
-  EXPECT_EQ(tail.size(), static_cast<std::size_t>(settings.squelchTailMs) * kRate / 1000);
+  std::vector<float> tail = channel.squelchTail();
+  ASSERT_EQ(tail.size(), static_cast<std::size_t>(settings.squelchTailMs) * kRate / 1000);
+  channel.process(tail);
   double burst = 0.0;
   for (float s : tail) burst += s * s;
   burst = std::sqrt(burst / static_cast<double>(tail.size()));
   EXPECT_GT(burst, 5.0 * hiss);
+  // The squelch closes smoothly: a cut-off burst would spread over the whole spectrum.
+  EXPECT_LT(std::fabs(tail.back()), 0.01 * burst);
+  // Once the tail is out, the channel is back to its hiss.
+  std::vector<float> after(kRate / 10, 0.0F);
+  channel.process(after);
+  double rest = 0.0;
+  for (float s : std::span(after).subspan(after.size() / 2)) rest += s * s;
+  EXPECT_NEAR(std::sqrt(rest / (after.size() / 2.0)), settings.noiseLevel, settings.noiseLevel * 0.5);
 
   settings.squelchTailMs = 0;
   RadioChannel none(settings, kRate);

@@ -294,35 +294,45 @@ TEST_F(SynthesisExports, RadioIsTheSameForFileAndStreamAndFollowsItsSeed) {
   EXPECT_NE(radioFile("c.wav", &radio), first);
 }
 
-// The radio voice on real speech: outside 200 - 4,000 Hz it keeps a sliver of the clean voice's energy.
+// The radio voice on real speech, squelch tail included: outside 200 - 4,000 Hz it keeps a sliver of the
+// clean voice's energy, with every voice (a high voice holds much of its energy just below the band).
 TEST(SynthesisExportsBuiltIn, RadioSpeechStaysInTheVoiceBand) {
-  Talvox_Shutdown();
-  ASSERT_EQ(Talvox_InitPhonemizerFromResource(1003, 1004), TALVOX_OK);
-  const uint64_t handle = Talvox_LoadEmbeddedModel(1001, 22050);
-  ASSERT_NE(handle, 0U);
-  const char* text =
-      "Speedbird two one, wind two seven zero at one five, runway two seven left, cleared to land.";
-  Received clean;
-  Received radio;
-  const TalvoxRadioParams params = Talvox_RadioDefaultParams();
-  ASSERT_EQ(Talvox_TextToStream(handle, text, 0, 0.0F, 1.0F, 0.0F, nullptr, &Received::collect, &clean), 0);
-  ASSERT_EQ(Talvox_TextToStream(handle, text, 0, 0.0F, 1.0F, 0.0F, &params, &Received::collect, &radio), 0);
-  Talvox_Shutdown();
-  const std::vector<int16_t> c = clean.joined();
-  const std::vector<int16_t> r = radio.joined();
   using talvox::testing::bandEnergy;
   using talvox::testing::decibels;
-  const double below = decibels(bandEnergy(std::span<const int16_t>(r), 22050, 0, 200) /
-                                bandEnergy(std::span<const int16_t>(c), 22050, 0, 200));
-  const double above = decibels(bandEnergy(std::span<const int16_t>(r), 22050, 4000, 11025) /
-                                bandEnergy(std::span<const int16_t>(c), 22050, 4000, 11025));
-  const double inside = decibels(bandEnergy(std::span<const int16_t>(r), 22050, 300, 3400) /
-                                 bandEnergy(std::span<const int16_t>(c), 22050, 300, 3400));
-  std::printf("radio vs clean: below 200 Hz %.1f dB, above 4 kHz %.1f dB, 300-3400 Hz %.1f dB\n", below,
-              above, inside);
-  EXPECT_LE(below, -24.0);
-  EXPECT_LE(above, -24.0);
-  EXPECT_GT(inside, -10.0) << "the voice itself comes through";
+  const char* text =
+      "Speedbird two one, wind two seven zero at one five, runway two seven left, cleared to land.";
+  const TalvoxRadioParams params = Talvox_RadioDefaultParams();
+  for (const BuiltInVoice& v : kBuiltInVoices) {
+    SCOPED_TRACE(v.model);
+    Talvox_Shutdown();
+    ASSERT_EQ(Talvox_InitPhonemizerFromResource(v.lexicon, v.config), TALVOX_OK);
+    const uint64_t handle = Talvox_LoadEmbeddedModel(v.model, v.sampleRate);
+    ASSERT_NE(handle, 0U);
+    Received clean;
+    Received radio;
+    ASSERT_EQ(
+        Talvox_TextToStream(handle, text, 0, 0.0F, v.lengthScale, 0.0F, nullptr, &Received::collect, &clean),
+        0);
+    ASSERT_EQ(
+        Talvox_TextToStream(handle, text, 0, 0.0F, v.lengthScale, 0.0F, &params, &Received::collect, &radio),
+        0);
+    const std::vector<int16_t> c = clean.joined();
+    const std::vector<int16_t> r = radio.joined();
+    const double nyquist = v.sampleRate / 2.0;
+    auto against = [&](double from, double to) {
+      return decibels(bandEnergy(std::span<const int16_t>(r), v.sampleRate, from, to) /
+                      bandEnergy(std::span<const int16_t>(c), v.sampleRate, from, to));
+    };
+    const double below = against(0, 200);
+    const double above = against(4000, nyquist);
+    const double inside = against(300, 3400);
+    std::printf("voice %d, radio vs clean: below 200 Hz %.1f dB, above 4 kHz %.1f dB, 300-3400 Hz %.1f dB\n",
+                v.model, below, above, inside);
+    EXPECT_LE(below, -24.0);
+    EXPECT_LE(above, -24.0);
+    EXPECT_GT(inside, -10.0) << "the voice itself comes through";
+  }
+  Talvox_Shutdown();
 }
 
 // The built-in lexicon, configuration and model of each voice together.
