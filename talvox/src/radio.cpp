@@ -157,7 +157,8 @@ std::vector<float> RadioChannel::squelchTail() {
   const auto count =
       static_cast<std::size_t>(static_cast<std::int64_t>(settings_.squelchTailMs) * sampleRate_ / 1000);
   tailLeft_ = count;
-  return std::vector<float>(count, 0.0F);
+  std::vector<float> silence(count, 0.0F);
+  return silence;
 }
 
 // Nothing is transmitted any more: the receiver hears its own noise, band-limited like the hiss. The

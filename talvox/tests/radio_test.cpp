@@ -51,7 +51,7 @@ std::vector<float> received(std::vector<float> samples, const RadioSettings& set
 }
 
 TEST(Radio, KeepsTheVoiceBandAndCutsWhatLiesOutside) {
-  const std::vector<float> clean = wideband(4 * kRate);
+  const std::vector<float> clean = wideband(std::size_t{4} * kRate);
   const std::vector<float> radio = received(clean, RadioSettings{});
   const std::span<const float> c(clean);
   const std::span<const float> r(radio);
