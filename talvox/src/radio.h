@@ -14,7 +14,7 @@ struct RadioSettings {
   float lowCutHz = 300.0F;
   float highCutHz = 3400.0F;
   float compression = 0.6F;   // 0 leaves the dynamics alone
-  float noiseLevel = 0.012F;  // hiss RMS as heard, relative to full scale
+  float noiseLevel = 0.008F;  // hiss RMS as heard, relative to full scale
   float distortion = 0.25F;   // 0 is clean
   std::int32_t squelchTailMs = 150;
   std::uint32_t seed = 1;
