@@ -151,7 +151,8 @@ TALVOX_API int32_t Talvox_TextToFile(uint64_t handle, const char* text, int32_t 
                                      float lengthScale, float noiseW, const char* wavPath);
 
 // How the radio voice sounds: VHF airband audio, band-limited, compressed, with a little hiss and
-// distortion and a squelch tail after the transmission. A flat struct of plain fields, passed and
+// distortion and a squelch tail after the transmission. The band applies twice, as on the air: the
+// transmitter's before its compressor and clip, the receiver's after the hiss. A flat struct of plain fields, passed and
 // returned by value: start from Talvox_RadioDefaultParams() and change what you need; it needs no
 // allocation or release, and a caller in any language declares it once. Flat arguments would have
 // given Talvox_TextToStream thirteen.
@@ -165,8 +166,8 @@ typedef struct TalvoxRadioParams {
   uint32_t seed;           /* same seed, same samples */
 } TalvoxRadioParams;
 
-// The defaults: 300 to 3400 Hz, compression 0.6, hiss 0.012, distortion 0.25, a 150 ms squelch
-// tail, seed 1.
+// The defaults: 300 to 3400 Hz, compression 0.6, hiss 0.008, distortion 0.25, a 150 ms squelch
+// tail, seed 1; the same for every voice.
 TALVOX_API TalvoxRadioParams Talvox_RadioDefaultParams(void);
 
 // Talvox_TextToFile over the radio: the same phrases and pauses, then the squelch tail. `radio` null
