@@ -530,8 +530,7 @@ void printSitting(const Sitting& t, const std::optional<Sitting>& r, std::size_t
                   printed("%.3f", r->voices[i].synthesisSeconds / r->voices[i].audioSeconds).c_str());
     }
     row(printed("  one call per clearance (%.1f s of audio)", t.voices[i].eachAudioSeconds),
-        t.voices[i].eachSeconds,
-        their([&](const Sitting& s) { return s.voices.at(i).eachSeconds; }), " s");
+        t.voices[i].eachSeconds, their([&](const Sitting& s) { return s.voices.at(i).eachSeconds; }), " s");
     if (r) {
       std::printf("%-44s %12s %12s\n", "  real-time factor, one call each",
                   printed("%.3f", t.voices[i].eachSeconds / t.voices[i].eachAudioSeconds).c_str(),
