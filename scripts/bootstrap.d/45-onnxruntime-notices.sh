@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# ONNX Runtime's licence and third-party notices for the release packages. The npm package our
-# runtime libraries come from carries neither, so they are taken from the same version's Python wheel
-# (which ships them inside, beside its own copy of the runtime) and kept in a cache outside the
-# clone; third_party/onnxruntime-notices links to it. The version is the one the Windows step fetched.
+# ONNX Runtime's licence and third-party notices for the release packages, from the Python wheel
+# our runtime libraries come from (it ships them inside), kept in a cache outside the clone;
+# third_party/onnxruntime-notices links to it. The version is the one the Windows step fetched.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
-ort_version=$(sed -n 's/^onnxruntime-node=\([^ ]*\) .*/\1/p' "$root/third_party/windows/onnxruntime/.stamp")
+ort_version=$(sed -n 's/^onnxruntime=\([^ ]*\) .*/\1/p' "$root/third_party/windows/onnxruntime/.stamp")
 if [ -z "$ort_version" ]; then
   echo "45-onnxruntime-notices: no ONNX Runtime version in third_party/windows/onnxruntime/.stamp" >&2
   exit 1

@@ -1,6 +1,6 @@
 # The inference runtime as the imported target talvox_onnxruntime, copied where our libraries find it.
 if(WIN32)
-  # onnxruntime.dll (and DirectML.dll, which it may load) beside Talvox.dll, from
+  # onnxruntime.dll (and DirectML.dll, for a DirectML provider module) beside Talvox.dll, from
   # scripts/bootstrap.d/40-onnxruntime-windows.sh; MinGW links the DLL itself, with the Linux step's
   # headers.
   set(TALVOX_ORT_DIR "${PROJECT_SOURCE_DIR}/third_party/onnxruntime" CACHE PATH "ONNX Runtime headers (include/)")

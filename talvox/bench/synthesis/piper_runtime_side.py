@@ -85,15 +85,15 @@ def main():
             audio = speak(voice, args.text)
             runs.append(time.perf_counter() - start)
         each = []
+        each_audio = 0.0
         for _ in range(args.runs):
             start = time.perf_counter()
-            for one in each_text:
-                speak(voice, one)
+            each_audio = sum(speak(voice, one) for one in each_text)
             each.append(time.perf_counter() - start)
         del voice
         result["voices"].append({"model_file": str(model), "load_s": statistics.median(loads),
                                  "synthesis_s": statistics.median(runs), "audio_s": audio,
-                                 "each_s": statistics.median(each)})
+                                 "each_s": statistics.median(each), "each_audio_s": each_audio})
     json.dump(result, sys.stdout)
     sys.stdout.write("\n")
 

@@ -237,6 +237,7 @@ struct VoiceFigures {
   double audioSeconds = 0;
   // The same clearances, one call each, as a client speaks its replies.
   double eachSeconds = 0;
+  double eachAudioSeconds = 0;
 };
 
 struct Sitting {
@@ -436,6 +437,7 @@ Sitting measureTalvox(const std::string& sentence, const std::vector<std::string
         const int code =
             talvox::SynthesizeText(engine, source, {handle, one.c_str(), 0, scales}, path.c_str());
         if (code != 0) std::printf("voice %d: a clearance failed with %d\n", v.model, code);
+        if (r == 0) f.eachAudioSeconds += wavSeconds(path);
       }
       each.push_back(seconds(Clock::now() - start));
     }
@@ -479,7 +481,7 @@ std::optional<Sitting> measureRuntime(const std::string& python, const std::stri
   std::size_t i = 0;
   for (const auto& v : j.at("voices")) {
     s.voices.push_back({kBuiltInVoices[i++].model, v.at("model_file"), v.at("load_s"), v.at("synthesis_s"),
-                        v.at("audio_s"), v.at("each_s")});
+                        v.at("audio_s"), v.at("each_s"), v.at("each_audio_s")});
   }
   return s;
 }
@@ -527,8 +529,13 @@ void printSitting(const Sitting& t, const std::optional<Sitting>& r, std::size_t
                   printed("%.3f", t.voices[i].synthesisSeconds / t.voices[i].audioSeconds).c_str(),
                   printed("%.3f", r->voices[i].synthesisSeconds / r->voices[i].audioSeconds).c_str());
     }
-    row("  the same, one call per clearance", t.voices[i].eachSeconds,
-        their([&](const Sitting& s) { return s.voices.at(i).eachSeconds; }), " s");
+    row(printed("  one call per clearance (%.1f s of audio)", t.voices[i].eachAudioSeconds),
+        t.voices[i].eachSeconds, their([&](const Sitting& s) { return s.voices.at(i).eachSeconds; }), " s");
+    if (r) {
+      std::printf("%-44s %12s %12s\n", "  real-time factor, one call each",
+                  printed("%.3f", t.voices[i].eachSeconds / t.voices[i].eachAudioSeconds).c_str(),
+                  printed("%.3f", r->voices[i].eachSeconds / r->voices[i].eachAudioSeconds).c_str());
+    }
   }
   std::uintmax_t modelBytes = 0;
   for (const Voice& v : kBuiltInVoices) modelBytes += talvox::findVoiceModelResource(v.model).size();
