@@ -152,10 +152,10 @@ TALVOX_API int32_t Talvox_TextToFile(uint64_t handle, const char* text, int32_t 
 
 // How the radio voice sounds: VHF airband audio, band-limited, compressed, with a little hiss and
 // distortion and a squelch tail after the transmission. The band applies twice, as on the air: the
-// transmitter's before its compressor and clip, the receiver's after the hiss. A flat struct of plain fields, passed and
-// returned by value: start from Talvox_RadioDefaultParams() and change what you need; it needs no
-// allocation or release, and a caller in any language declares it once. Flat arguments would have
-// given Talvox_TextToStream thirteen.
+// transmitter's before its compressor and clip, the receiver's after the hiss. A flat struct of plain
+// fields, passed and returned by value: start from Talvox_RadioDefaultParams() and change what you
+// need; it needs no allocation or release, and a caller in any language declares it once. Flat
+// arguments would have given Talvox_TextToStream thirteen.
 typedef struct TalvoxRadioParams {
   float low_cut_hz;        /* default 300 */
   float high_cut_hz;       /* default 3400; kept below half the sample rate */
