@@ -294,6 +294,14 @@ TEST_F(SynthesisExports, RadioIsTheSameForFileAndStreamAndFollowsItsSeed) {
   EXPECT_NE(radioFile("c.wav", &radio), first);
 }
 
+// The library set up afresh with voice `v`'s lexicon, configuration and model: its handle, 0 when
+// any of them failed.
+uint64_t libraryWithVoice(const BuiltInVoice& v) {
+  Talvox_Shutdown();
+  if (Talvox_InitPhonemizerFromResource(v.lexicon, v.config) != TALVOX_OK) return 0;
+  return Talvox_LoadEmbeddedModel(v.model, v.sampleRate);
+}
+
 // The radio voice on real speech, squelch tail included: outside 200 - 4,000 Hz it keeps a sliver of the
 // clean voice's energy, with every voice (a high voice holds much of its energy just below the band).
 TEST(SynthesisExportsBuiltIn, RadioSpeechStaysInTheVoiceBand) {
@@ -304,9 +312,7 @@ TEST(SynthesisExportsBuiltIn, RadioSpeechStaysInTheVoiceBand) {
   const TalvoxRadioParams params = Talvox_RadioDefaultParams();
   for (const BuiltInVoice& v : kBuiltInVoices) {
     SCOPED_TRACE(v.model);
-    Talvox_Shutdown();
-    ASSERT_EQ(Talvox_InitPhonemizerFromResource(v.lexicon, v.config), TALVOX_OK);
-    const uint64_t handle = Talvox_LoadEmbeddedModel(v.model, v.sampleRate);
+    const uint64_t handle = libraryWithVoice(v);
     ASSERT_NE(handle, 0U);
     Received clean;
     Received radio;
@@ -341,9 +347,7 @@ TEST(SynthesisExportsBuiltIn, EachVoiceSpeaksAnAtcPhrase) {
   fs::create_directories(dir);
   for (const BuiltInVoice& v : kBuiltInVoices) {
     SCOPED_TRACE(v.model);
-    Talvox_Shutdown();
-    ASSERT_EQ(Talvox_InitPhonemizerFromResource(v.lexicon, v.config), TALVOX_OK);
-    const uint64_t handle = Talvox_LoadEmbeddedModel(v.model, v.sampleRate);
+    const uint64_t handle = libraryWithVoice(v);
     ASSERT_EQ(handle, 1U);
     const std::string file = (dir / (std::to_string(v.model) + ".wav")).string();
     ASSERT_EQ(Talvox_TextToFile(handle, "Speedbird two one, cleared to land. Wind calm.", 0, 0.333F,
