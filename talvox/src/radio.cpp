@@ -128,18 +128,36 @@ float RadioChannel::receive(double transmitted, double hiss) noexcept {
   return static_cast<float>(std::clamp(y, -1.0, 1.0));
 }
 
+// A band filter run over a block, section after section within each sample: the samples' chains
+// overlap in the processor, which a loop that also compresses between the filters keeps apart.
+void RadioChannel::filter(Band& band, std::span<double> block) noexcept {
+  for (double& v : block) {
+    double y = v;
+    for (Biquad& section : band) y = section.run(y);
+    v = y;
+  }
+}
+
 void RadioChannel::process(std::span<float> samples) {
+  // A squelch tail under way comes first; the rest is speech.
+  std::size_t start = 0;
+  while (start < samples.size() && tailLeft_ > 0) samples[start++] = squelchSample();
+  const std::span<float> speech = samples.subspan(start);
+  if (speech.empty()) return;
+
   const double makeup = std::pow(10.0, makeupDb_ / 20.0);
   const double threshold = std::pow(10.0, kThresholdDb / 20.0);
   const double slope = 1.0 - 1.0 / ratio_;
   const double driveNorm = softClip(drive_);
-  for (float& sample : samples) {
-    if (tailLeft_ > 0) {
-      sample = squelchSample();
-      continue;
-    }
-    double x = std::isfinite(sample) ? std::clamp<double>(sample, -1.0, 1.0) : 1.0;
-    for (Biquad& section : speechFilter_) x = section.run(x);
+  // Three passes over the block, the same arithmetic in the same order as one: the transmitter's
+  // band, its compressor and clip with the hiss the receiver adds, the receiver's band.
+  work_.resize(speech.size());
+  const std::span<double> work(work_);
+  for (std::size_t i = 0; i < speech.size(); ++i) {
+    work[i] = std::isfinite(speech[i]) ? std::clamp<double>(speech[i], -1.0, 1.0) : 1.0;
+  }
+  filter(speechFilter_, work);
+  for (double& x : work) {
     const double level = std::fabs(x);
     envelope_ += (level > envelope_ ? attack_ : release_) * (level - envelope_);
     // The gain follows the envelope in steps far shorter than the attack, at a fraction of the cost
@@ -149,8 +167,11 @@ void RadioChannel::process(std::span<float> samples) {
     }
     x *= gain_;
     if (settings_.distortion > 0.0F) x = softClip(drive_ * x) / driveNorm;
-    sample = receive(x, hissGain_);
+    x += hissGain_ * noise();
   }
+  filter(band_, work);
+  for (std::size_t i = 0; i < speech.size(); ++i)
+    speech[i] = static_cast<float>(std::clamp(work[i], -1.0, 1.0));
 }
 
 std::vector<float> RadioChannel::squelchTail() {

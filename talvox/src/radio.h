@@ -51,13 +51,15 @@ class RadioChannel {
   static constexpr std::size_t kHighPassSections = 5;
   static constexpr std::size_t kLowPassSections = 7;
 
+  using Band = std::array<Biquad, kHighPassSections + kLowPassSections>;
+
   double noise() noexcept;
   float receive(double transmitted, double hiss) noexcept;
   float squelchSample() noexcept;
+  static void filter(Band& band, std::span<double> block) noexcept;
 
   RadioSettings settings_;
   std::int32_t sampleRate_;
-  using Band = std::array<Biquad, kHighPassSections + kLowPassSections>;
   Band speechFilter_{};  // the transmitter's, before its compressor
   Band band_{};          // the receiver's, last
   double envelope_ = 0.0;
@@ -71,6 +73,7 @@ class RadioChannel {
   double bandScale_ = 1.0;  // white noise of this RMS before the band is RMS 1 after it
   double hissGain_ = 0.0;
   std::size_t tailLeft_ = 0;  // samples of the burst still to come
+  std::vector<double> work_;  // a block on its way through, kept for the next
   std::uint64_t rng_;
 };
 
