@@ -122,8 +122,8 @@ double RadioChannel::noise() noexcept {
   return (sum - kMean) * kScale;
 }
 
-float RadioChannel::receive(double transmitted, double hiss) noexcept {
-  double y = transmitted + hiss * noise();
+float RadioChannel::receiverNoise(double rms) noexcept {
+  double y = rms * noise();
   for (Biquad& section : band_) y = section.run(y);
   return static_cast<float>(std::clamp(y, -1.0, 1.0));
 }
@@ -186,7 +186,7 @@ std::vector<float> RadioChannel::squelchTail() {
 // squelch fades it out after the band, so the end leaves no step for the spectrum to spread from.
 float RadioChannel::squelchSample() noexcept {
   const std::size_t left = tailLeft_--;
-  const double received = receive(0.0, kSquelchRms * bandScale_);
+  const double received = receiverNoise(kSquelchRms * bandScale_);
   const auto fade = static_cast<std::size_t>(kSquelchFadeSeconds * sampleRate_);
   if (left >= fade) return static_cast<float>(received);
   const double shape =

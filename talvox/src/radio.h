@@ -54,7 +54,8 @@ class RadioChannel {
   using Band = std::array<Biquad, kHighPassSections + kLowPassSections>;
 
   double noise() noexcept;
-  float receive(double transmitted, double hiss) noexcept;
+  // What the receiver hears with nothing transmitted: its band-limited noise of this RMS.
+  float receiverNoise(double rms) noexcept;
   float squelchSample() noexcept;
   static void filter(Band& band, std::span<double> block) noexcept;
 
